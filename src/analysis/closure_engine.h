@@ -1,0 +1,73 @@
+// Attribute closure on integer ids: the dependencies are indexed once, and
+// each run grows a set from its start ids until no dependency adds more, or
+// until a target set is reached.
+//
+// Each dependency watches one id of its left side; it is looked at only when
+// that id joins the set, and then either fires or moves its watch to a left
+// id still outside the set. A run costs no more than the watch lists of the
+// ids it adds, so repeated runs over a large index stay cheap.
+#ifndef TISKORUMO_ANALYSIS_CLOSURE_ENGINE_H_
+#define TISKORUMO_ANALYSIS_CLOSURE_ENGINE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "analysis/attribute_ids.h"
+
+namespace tiskorumo {
+
+struct ClosureIndex {
+  std::size_t universe = 0;  // ids are below this
+  // Dependency i has left ids left_ids[left_begin[i] .. left_begin[i + 1])
+  // and likewise right ids.
+  std::vector<std::uint32_t> left_begin{0};
+  std::vector<AttributeId> left_ids;
+  std::vector<std::uint32_t> right_begin{0};
+  std::vector<AttributeId> right_ids;
+  std::vector<std::vector<std::uint32_t>> watches;  // per id
+  std::vector<std::uint32_t> unconditional;  // dependencies with no left ids
+  // Per dependency: how many left ids are known in the set in the run
+  // stamped scan_stamp.
+  std::vector<std::uint32_t> scan_position;
+  std::vector<std::uint32_t> scan_stamp;
+};
+
+// The state of one run: the set, and what is left to do.
+struct ClosureRun {
+  std::vector<std::uint64_t> in_set;     // bitset over the universe
+  std::vector<AttributeId> members;      // in order of joining
+  std::size_t processed = 0;             // members before this are done
+  std::vector<std::uint64_t> in_target;  // bitset over the universe
+  std::vector<AttributeId> target;
+  std::size_t missing = 0;  // target ids not yet in the set
+  std::uint32_t stamp = 0;
+};
+
+// An empty index over ids below universe.
+ClosureIndex make_closure_index(std::size_t universe);
+
+// Adds left -> right. Ids must be distinct within each side and below the
+// universe.
+void add_dependency(ClosureIndex& index, const IdList& left,
+                    const IdList& right);
+
+// Starts a run with an empty set and the given target (empty: no target),
+// then fires the dependencies with no left ids. Call propagate to grow it.
+void start_run(ClosureIndex& index, ClosureRun& run, const IdList& target);
+
+// Adds id to the set of the run, for propagate to take from.
+void add_to_run(ClosureRun& run, AttributeId id);
+
+// Grows the set until no dependency adds more or a non-empty target is
+// reached. Returns whether the target lies in the set. The set is the
+// closure unless a non-empty target stopped the run early.
+bool propagate(ClosureIndex& index, ClosureRun& run);
+
+inline bool in_run(const ClosureRun& run, AttributeId id) {
+  return (run.in_set[id >> 6] >> (id & 63)) & 1;
+}
+
+}  // namespace tiskorumo
+
+#endif  // TISKORUMO_ANALYSIS_CLOSURE_ENGINE_H_

@@ -1,0 +1,19 @@
+// The last stage of a run: sorts the lists, decides, writes the verdict.
+#ifndef TISKORUMO_ANALYSIS_VERDICT_STAGE_H_
+#define TISKORUMO_ANALYSIS_VERDICT_STAGE_H_
+
+#include <ostream>
+
+#include "analysis/dependency_types.h"
+
+namespace tiskorumo {
+
+// Sorts both lists in place, runs procedure on them and writes the verdict
+// line to target; to_output_file tells whether target is the output file.
+void run_verdict_stage(Decomposition& decomposition,
+                       DependencyList& dependencies, std::ostream& target,
+                       bool to_output_file);
+
+}  // namespace tiskorumo
+
+#endif  // TISKORUMO_ANALYSIS_VERDICT_STAGE_H_

@@ -1,0 +1,79 @@
+#include "frontend/input_reader.h"
+
+#include <cstring>
+
+namespace tiskorumo {
+
+namespace {
+
+constexpr char kEndOfInput = '\x1a';
+
+}  // namespace
+
+std::string get_line(std::istream& in) {
+  std::string line;
+  // std::getline scans the stream buffer in bulk; the byte rules are applied
+  // to the line afterwards.
+  if (!std::getline(in, line)) return std::string();
+  bool ended_at_line_feed = !in.eof();
+  if (const void* stop = std::memchr(line.data(), kEndOfInput, line.size())) {
+    line.resize(static_cast<const char*>(stop) - line.data());
+    in.setstate(std::ios::eofbit | std::ios::failbit);
+    return line;
+  }
+  if (ended_at_line_feed && !line.empty() && line.back() == '\r') {
+    line.pop_back();
+  }
+  return line;
+}
+
+AttributeList split_on_commas(std::string_view text) {
+  AttributeList names;
+  for (;;) {
+    std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos) break;
+    names.emplace_back(text.substr(0, comma));
+    text.remove_prefix(comma + 1);
+  }
+  names.emplace_back(text);
+  return names;
+}
+
+ReadBlock<Decomposition> read_decomposition(std::istream& in) {
+  ReadBlock<Decomposition> block;
+  for (std::size_t line_number = 1;; ++line_number) {
+    std::string line = get_line(in);
+    if (in.bad()) {
+      block.problem = ReadProblem::kReadFailure;
+      block.line = line_number;
+      return block;
+    }
+    if (line.empty()) return block;
+    block.list.push_back(split_on_commas(line));
+  }
+}
+
+ReadBlock<DependencyList> read_dependencies(std::istream& in,
+                                            std::size_t first_line) {
+  ReadBlock<DependencyList> block;
+  for (std::size_t line_number = first_line;; ++line_number) {
+    std::string line = get_line(in);
+    if (in.bad()) {
+      block.problem = ReadProblem::kReadFailure;
+      block.line = line_number;
+      return block;
+    }
+    if (line.empty()) return block;
+    std::size_t arrow = line.find("->");
+    if (arrow == std::string::npos) {
+      block.problem = ReadProblem::kMissingArrow;
+      block.line = line_number;
+      return block;
+    }
+    std::string_view text(line);
+    block.list.push_back(Dependency{split_on_commas(text.substr(0, arrow)),
+                                    split_on_commas(text.substr(arrow + 2))});
+  }
+}
+
+}  // namespace tiskorumo

@@ -1,0 +1,34 @@
+// Writes the report: the echo of the sub-schemas and the dependencies, and
+// the verdict line. Every line ends with CR LF and is flushed.
+#ifndef TISKORUMO_FRONTEND_REPORT_WRITER_H_
+#define TISKORUMO_FRONTEND_REPORT_WRITER_H_
+
+#include <ostream>
+#include <string_view>
+
+#include "analysis/dependency_types.h"
+
+namespace tiskorumo {
+
+// The verdict texts, in ISO 8859-2.
+inline constexpr std::string_view kPreservingVerdict =
+    "f\xFCgg\xF5s\xE9g\xF6rz\xF5";
+inline constexpr std::string_view kNotPreservingVerdict =
+    "nem f\xFCgg\xF5s\xE9g\xF6rz\xF5";
+
+// Writes text and a CR LF, then flushes.
+std::ostream& write_line(std::ostream& out, std::string_view text);
+
+// One line per sub-schema, its names joined by commas.
+std::ostream& operator<<(std::ostream& out, const Decomposition& decomposition);
+
+// One line per dependency: the joined left side, "->", the joined right side.
+std::ostream& operator<<(std::ostream& out, const DependencyList& dependencies);
+
+// Writes the verdict line. The output file gets an empty line before a
+// positive verdict; standard output never does.
+void write_verdict(std::ostream& out, bool preserved, bool to_output_file);
+
+}  // namespace tiskorumo
+
+#endif  // TISKORUMO_FRONTEND_REPORT_WRITER_H_

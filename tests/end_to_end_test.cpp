@@ -1,0 +1,263 @@
+// Runs the real binary in a temporary folder and compares standard output,
+// standard error, the files left behind and the exit status, byte for byte.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "escaped.h"
+#include "process_runner.h"
+
+namespace tiskorumo {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kYes = "f\xfcgg\xf5s\xe9g\xf6rz\xf5\r\n";
+const std::string kNo = "nem f\xfcgg\xf5s\xe9g\xf6rz\xf5\r\n";
+const std::string kOverview = "A,B\nB,C\n\nA->B\nB->C\nC->A\n";
+const std::string kOverviewEcho = "A,B\r\nB,C\r\n\r\nA->B\r\nB->C\r\nC->A\r\n\r\n";
+
+enum class Link { kSymbolic, kHard };
+
+struct Case {
+  const char* name = "";
+  std::vector<std::pair<std::string, std::string>> files{};  // made first
+  std::vector<std::string> args{};
+  std::string out{};  // expected standard output
+  int status = 0;
+  // Expected afterwards: each path's bytes, or nullopt for no such file.
+  std::vector<std::pair<std::string, std::optional<std::string>>> after{};
+  std::string err = "";  // expected standard error
+  std::string stdin_path = "/dev/null";
+  std::string stdout_path{};  // empty: captured
+  std::vector<std::pair<Link, std::pair<std::string, std::string>>> links{};
+  std::vector<std::string> folders{};
+};
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> kCases = {
+      {.name = "overview to standard output",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt"},
+       .out = kOverviewEcho + kYes,
+       .after = {{"in.txt", kOverview}}},
+      {.name = "overview to a file",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt", "out.txt"},
+       .after = {{"out.txt", kOverviewEcho + "\r\n" + kYes}}},
+      {.name = "negative verdict to a file has no extra line",
+       .files = {{"in.txt", "A,C\nB,C\n\nA->B\nB->C\n"}},
+       .args = {"in.txt", "out.txt"},
+       .after = {{"out.txt", "A,C\r\nB,C\r\n\r\nA->B\r\nB->C\r\n\r\n" + kNo}}},
+      {.name = "negative verdict to standard output",
+       .files = {{"in.txt", "A,C\nB,C\n\nA->B\nB->C\n"}},
+       .args = {"in.txt"},
+       .out = "A,C\r\nB,C\r\n\r\nA->B\r\nB->C\r\n\r\n" + kNo},
+      {.name = "arguments after the second are ignored",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt", "out.txt", "third.txt", "fourth"},
+       .after = {{"out.txt", kOverviewEcho + "\r\n" + kYes},
+                 {"third.txt", std::nullopt}}},
+      {.name = "an existing output file is overwritten",
+       .files = {{"in.txt", kOverview}, {"out.txt", std::string(10000, 'x')}},
+       .args = {"in.txt", "out.txt"},
+       .after = {{"out.txt", kOverviewEcho + "\r\n" + kYes}}},
+      {.name = "empty input",
+       .files = {{"in.txt", ""}},
+       .args = {"in.txt"},
+       .out = "\r\n\r\n" + kYes},
+      {.name = "no argument",
+       .out = "missing parametes! Use like tiskorumo.exe input_file "
+              "<output_file>\r\n",
+       .status = 1},
+      {.name = "missing input",
+       .args = {"nope.txt"},
+       .out = "No such a file or directory\r\n",
+       .status = 2},
+      {.name = "missing input leaves an empty output file",
+       .args = {"nope.txt", "out.txt"},
+       .out = "No such a file or directory\r\n",
+       .status = 2,
+       .after = {{"out.txt", ""}}},
+      {.name = "missing input comes before an unwritable output",
+       .args = {"nope.txt", "no/such/folder/out.txt"},
+       .out = "No such a file or directory\r\n",
+       .status = 2},
+      {.name = "folder as input",
+       .args = {"sub"},
+       .out = "No such a file or directory\r\n",
+       .status = 2,
+       .folders = {"sub"}},
+      {.name = "read error after opening",
+       .args = {"/proc/self/mem"},
+       .out = "Cannot read the input file\r\n",
+       .status = 2},
+      {.name = "output in a missing folder",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt", "no/such/folder/out.txt"},
+       .out = "Cannot write the output file\r\n",
+       .status = 3,
+       .after = {{"in.txt", kOverview}}},
+      {.name = "output names a folder",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt", "sub"},
+       .out = "Cannot write the output file\r\n",
+       .status = 3,
+       .after = {{"in.txt", kOverview}},
+       .folders = {"sub"}},
+      {.name = "output to a full device",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt", "/dev/full"},
+       .out = "Cannot write the output file\r\n",
+       .status = 3,
+       .after = {{"in.txt", kOverview}}},
+      {.name = "standard output on a full device",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt"},
+       .status = 3,
+       .after = {{"in.txt", kOverview}},
+       .err = "Cannot write the standard output\r\n",
+       .stdout_path = "/dev/full"},
+      {.name = "input and output the same file",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt", "in.txt"},
+       .out = "Input and output are the same file\r\n",
+       .status = 3,
+       .after = {{"in.txt", kOverview}}},
+      {.name = "input and output the same file through a hard link",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt", "hard.txt"},
+       .out = "Input and output are the same file\r\n",
+       .status = 3,
+       .after = {{"in.txt", kOverview}, {"hard.txt", kOverview}},
+       .links = {{Link::kHard, {"in.txt", "hard.txt"}}}},
+      {.name = "input and output the same file through a symlink",
+       .files = {{"in.txt", kOverview}},
+       .args = {"soft.txt", "in.txt"},
+       .out = "Input and output are the same file\r\n",
+       .status = 3,
+       .after = {{"in.txt", kOverview}},
+       .links = {{Link::kSymbolic, {"in.txt", "soft.txt"}}}},
+      {.name = "input from /dev/stdin",
+       .files = {{"in.txt", kOverview}},
+       .args = {"/dev/stdin"},
+       .out = kOverviewEcho + kYes,
+       .stdin_path = "in.txt"},
+      {.name = "dependency line without an arrow",
+       .files = {{"in.txt", "A,B\n\nA->B\nAB\nB->A\n"}},
+       .args = {"in.txt", "out.txt"},
+       .out = "Missing -> in dependency on line 4\r\n",
+       .status = 4,
+       .after = {{"out.txt", ""}, {"in.txt", "A,B\n\nA->B\nAB\nB->A\n"}}},
+      {.name = "arrow missing after CR LF lines",
+       .files = {{"in.txt", "A\r\n\r\nB\r\n"}},
+       .args = {"in.txt"},
+       .out = "Missing -> in dependency on line 3\r\n",
+       .status = 4},
+      {.name = "CR LF input",
+       .files = {{"in.txt", "A,B\r\nB,C\r\n\r\nA->B\r\nB->C\r\nC->A\r\n"}},
+       .args = {"in.txt"},
+       .out = kOverviewEcho + kYes},
+      {.name = "CR before the end stays in the name",
+       .files = {{"in.txt", "A\rB\n\nA\rB->A\r"}},
+       .args = {"in.txt"},
+       .out = "A\rB\r\n\r\nA\rB->A\r\r\n\r\n" + kNo},
+      {.name = "0x1A ends the input mid-line",
+       .files = {{"in.txt", "A,B\n\nA->B\x1a->C\nB->C\n"}},
+       .args = {"in.txt"},
+       .out = "A,B\r\n\r\nA->B\r\n\r\n" + kYes},
+      {.name = "nothing after the dependency block is read",
+       .files = {{"in.txt", "A,B\n\nA->B\n\nB\xff\n\0\n"s}},
+       .args = {"in.txt"},
+       .out = "A,B\r\n\r\nA->B\r\n\r\n" + kYes},
+      {.name = "NUL and high bytes are ordinary",
+       .files = {{"in.txt", "\0,\xe9\n\n\0->\xe9\n\xe9->\0\n"s}},
+       .args = {"in.txt"},
+       .out = "\0,\xe9\r\n\r\n\0->\xe9\r\n\xe9->\0\r\n\r\n"s + kYes},
+      {.name = "blanks around the arrow belong to the names",
+       .files = {{"in.txt", "A,B\n\nA -> B\n"}},
+       .args = {"in.txt"},
+       .out = "A,B\r\n\r\nA -> B\r\n\r\n" + kNo},
+      {.name = "trailing comma adds the empty name",
+       .files = {{"in.txt", "A,B,\n\nA->\n"}},
+       .args = {"in.txt"},
+       .out = "A,B,\r\n\r\nA->\r\n\r\n" + kYes},
+      {.name = "repeated name on a left side is counted",
+       .files = {{"in.txt", "A,B\n\nA,A->B\n"}},
+       .args = {"in.txt"},
+       .out = "A,B\r\n\r\nA,A->B\r\n\r\n" + kNo},
+  };
+  return kCases;
+}
+
+TEST(EndToEndTest, Situations) {
+  for (const Case& c : cases()) {
+    TempDir dir;
+    for (const std::string& folder : c.folders) {
+      ASSERT_EQ(::mkdir((dir.path + "/" + folder).c_str(), 0755), 0) << c.name;
+    }
+    for (const auto& [path, bytes] : c.files) write_file(dir.path + "/" + path, bytes);
+    for (const auto& [kind, names] : c.links) {
+      std::string target = dir.path + "/" + names.first;
+      std::string name = dir.path + "/" + names.second;
+      int made = kind == Link::kHard ? ::link(target.c_str(), name.c_str())
+                                     : ::symlink(target.c_str(), name.c_str());
+      ASSERT_EQ(made, 0) << c.name;
+    }
+    ProcessSetup setup;
+    setup.working_directory = dir.path;
+    setup.stdin_path = c.stdin_path.front() == '/' ? c.stdin_path
+                                                   : dir.path + "/" + c.stdin_path;
+    setup.stdout_path = c.stdout_path;
+    ProcessResult result = run_process(TISKORUMO_BINARY, c.args, setup);
+
+    EXPECT_EQ(result.status, c.status) << c.name;
+    EXPECT_EQ(escaped(result.out), escaped(c.out)) << c.name;
+    EXPECT_EQ(escaped(result.err), escaped(c.err)) << c.name;
+    for (const auto& [path, bytes] : c.after) {
+      std::string full = dir.path + "/" + path;
+      if (bytes) {
+        EXPECT_TRUE(file_exists(full)) << c.name << ": " << path;
+        EXPECT_EQ(escaped(read_file(full)), escaped(*bytes)) << c.name << ": " << path;
+      } else {
+        EXPECT_FALSE(file_exists(full)) << c.name << ": " << path;
+      }
+    }
+  }
+}
+
+TEST(EndToEndTest, NoArgumentCreatesNothing) {
+  TempDir dir;
+  ProcessSetup setup;
+  setup.working_directory = dir.path;
+  run_process(TISKORUMO_BINARY, {}, setup);
+  EXPECT_EQ(::rmdir(dir.path.c_str()), 0) << "the folder should still be empty";
+  ::mkdir(dir.path.c_str(), 0700);
+}
+
+// The shell's "tiskorumo /dev/stdin < file" and "... | tiskorumo /dev/stdin".
+TEST(EndToEndTest, InputFromAPipe) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::write(fds[1], kOverview.data(), kOverview.size()),
+            static_cast<ssize_t>(kOverview.size()));
+  ::close(fds[1]);
+  TempDir dir;
+  ProcessSetup setup;
+  setup.working_directory = dir.path;
+  setup.stdin_fd = fds[0];
+  ProcessResult result = run_process(TISKORUMO_BINARY, {"/dev/stdin"}, setup);
+  ::close(fds[0]);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(escaped(result.out), escaped(kOverviewEcho + kYes));
+}
+
+}  // namespace
+}  // namespace tiskorumo

@@ -1,0 +1,180 @@
+#include "frontend/input_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "list_builders.h"
+
+namespace tiskorumo {
+namespace {
+
+using namespace std::string_literals;
+
+struct ReaderCase {
+  std::string input;
+  std::vector<Names> schemas;
+  std::vector<NamesPair> dependencies;
+};
+
+const ReaderCase kReaderCases[] = {
+    {"A,B\nB,C\n\nA->B\nB->C\nC->A\n",
+     {{"A", "B"}, {"B", "C"}},
+     {{{"A"}, {"B"}}, {{"B"}, {"C"}}, {{"C"}, {"A"}}}},
+    {"", {}, {}},
+    {"A,B,C\nA,,B\nA,\n,A\n,\n", {{"A", "B", "C"}, {"A", "", "B"}, {"A", ""}, {"", "A"}, {"", ""}}, {}},
+    {"A->B\nA, B\n", {{"A->B"}, {"A", " B"}}, {}},
+    {"A,A\n", {{"A", "A"}}, {}},
+    {"\nA,B->C,D\n->C\nA->\nA->B->C\nA -> B\n->\n",
+     {},
+     {{{"A", "B"}, {"C", "D"}},
+      {{""}, {"C"}},
+      {{"A"}, {""}},
+      {{"A"}, {"B->C"}},
+      {{"A "}, {" B"}},
+      {{""}, {""}}}},
+    // Two empty lines: no dependencies, and nothing after them is read.
+    {"A,B\n\n\nA->B\n", {{"A", "B"}}, {}},
+    {"A\n\nA->B\n\nC->D\nno arrow\n", {{"A"}}, {{{"A"}, {"B"}}}},
+    // The last line counts without a line feed.
+    {"A\n\nA->B", {{"A"}}, {{{"A"}, {"B"}}}},
+    {"A", {{"A"}}, {}},
+    // Only CR right before LF is dropped.
+    {"A,B\r\n\r\nA->B\r\n", {{"A", "B"}}, {{{"A"}, {"B"}}}},
+    {"A\rB\n\rA\n", {{"A\rB"}, {"\rA"}}, {}},
+    {"A\r", {{"A\r"}}, {}},
+    {"A\r\r\n", {{"A\r"}}, {}},
+    {"A\n\nA->B\r", {{"A"}}, {{{"A"}, {"B\r"}}}},
+    // The first 0x1A ends the input, mid-line included.
+    {"AB\x1a" "C\nD\n", {{"AB"}}, {}},
+    {"A\n\x1a\nB\n", {{"A"}}, {}},
+    {"A\n\nA->B\nC->\x1a" "D\nE->F\n", {{"A"}}, {{{"A"}, {"B"}}, {{"C"}, {""}}}},
+    {"A\r\x1a", {{"A\r"}}, {}},
+    {"\x1a", {}, {}},
+    // NUL, blanks and high bytes are ordinary.
+    {"\0\n"s, {{"\0"s}}, {}},
+    {"A\0,\0B\n\n\0->\0\n"s, {{"A\0"s, "\0B"s}}, {{{"\0"s}, {"\0"s}}}},
+    {"  \n\t\n", {{"  "}, {"\t"}}, {}},
+    {"\xe9,\xff\x80\n\n\xe9->\xff\n", {{"\xe9", "\xff\x80"}}, {{{"\xe9"}, {"\xff"}}}},
+};
+
+TEST(InputReaderTest, BlocksAsRead) {
+  for (const ReaderCase& c : kReaderCases) {
+    std::istringstream in(c.input);
+    ReadBlock<Decomposition> schemas = read_decomposition(in);
+    ReadBlock<DependencyList> dependencies =
+        read_dependencies(in, schemas.list.size() + 2);
+    EXPECT_EQ(schemas.problem, ReadProblem::kNone) << escaped(c.input);
+    EXPECT_EQ(dependencies.problem, ReadProblem::kNone) << escaped(c.input);
+    EXPECT_EQ(to_names(schemas.list), c.schemas) << escaped(c.input);
+    EXPECT_EQ(to_names(dependencies.list), c.dependencies) << escaped(c.input);
+  }
+}
+
+TEST(InputReaderTest, SplitOnCommas) {
+  const struct {
+    std::string text;
+    Names names;
+  } kCases[] = {
+      {"", {""}},
+      {"A", {"A"}},
+      {",", {"", ""}},
+      {"A,,B", {"A", "", "B"}},
+      {" A , B ", {" A ", " B "}},
+      {",,,", {"", "", "", ""}},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(to_names(split_on_commas(c.text)), c.names) << c.text;
+  }
+}
+
+TEST(InputReaderTest, GetLineKeepsReturningEmptyAtTheEnd) {
+  std::istringstream in("A\nB");
+  EXPECT_EQ(get_line(in), "A");
+  EXPECT_EQ(get_line(in), "B");
+  EXPECT_EQ(get_line(in), "");
+  EXPECT_EQ(get_line(in), "");
+  EXPECT_FALSE(in.bad());
+}
+
+TEST(InputReaderTest, GetLineStopsForGoodAtEndOfInputByte) {
+  std::istringstream in("A\x1a\nB\n");
+  EXPECT_EQ(get_line(in), "A");
+  EXPECT_EQ(get_line(in), "");
+  EXPECT_EQ(get_line(in), "");
+  EXPECT_FALSE(in.bad());
+}
+
+TEST(InputReaderTest, LongLine) {
+  std::string name(5'000'000, 'x');
+  std::istringstream in(name + "," + name + "\n");
+  ReadBlock<Decomposition> schemas = read_decomposition(in);
+  ASSERT_EQ(schemas.list.size(), 1u);
+  EXPECT_EQ(schemas.list.front(), to_list({name, name}));
+}
+
+TEST(InputReaderTest, MissingArrowNamesItsFileLine) {
+  const struct {
+    std::string input;
+    std::size_t line;
+    std::size_t dependencies_before;
+  } kCases[] = {
+      {"A\n\nAB\n", 3, 0},
+      {"A,B\nB,C\n\nA->B\nAB\nC->D\n", 5, 1},
+      {"\nA\n", 2, 0},
+      {"A\r\n\r\nA->B\r\nA-B\r\n", 4, 1},
+      {"A\n\n-\n", 3, 0},
+      {"A\n\nA>B", 3, 0},
+  };
+  for (const auto& c : kCases) {
+    std::istringstream in(c.input);
+    ReadBlock<Decomposition> schemas = read_decomposition(in);
+    ReadBlock<DependencyList> dependencies =
+        read_dependencies(in, schemas.list.size() + 2);
+    EXPECT_EQ(dependencies.problem, ReadProblem::kMissingArrow)
+        << escaped(c.input);
+    EXPECT_EQ(dependencies.line, c.line) << escaped(c.input);
+    EXPECT_EQ(dependencies.list.size(), c.dependencies_before)
+        << escaped(c.input);
+  }
+}
+
+// Hands out its text, then fails as a device error would.
+class FailingBuffer : public std::streambuf {
+ public:
+  explicit FailingBuffer(std::string text) : text_(std::move(text)) {
+    setg(text_.data(), text_.data(), text_.data() + text_.size());
+  }
+
+ protected:
+  int_type underflow() override { throw std::runtime_error("read error"); }
+
+ private:
+  std::string text_;
+};
+
+TEST(InputReaderTest, ReadFailureIsNotEndOfFile) {
+  {
+    FailingBuffer buffer("A,B\nB,");
+    std::istream in(&buffer);
+    ReadBlock<Decomposition> schemas = read_decomposition(in);
+    EXPECT_EQ(schemas.problem, ReadProblem::kReadFailure);
+    EXPECT_EQ(schemas.line, 2u);
+  }
+  {
+    FailingBuffer buffer("A\n\nA->B\n");
+    std::istream in(&buffer);
+    ReadBlock<Decomposition> schemas = read_decomposition(in);
+    ASSERT_EQ(schemas.problem, ReadProblem::kNone);
+    ReadBlock<DependencyList> dependencies = read_dependencies(in, 3);
+    EXPECT_EQ(dependencies.problem, ReadProblem::kReadFailure);
+    EXPECT_EQ(dependencies.line, 4u);
+    EXPECT_EQ(dependencies.list.size(), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace tiskorumo

@@ -1,0 +1,96 @@
+#include "process_runner.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace tiskorumo {
+
+namespace {
+
+void redirect(const std::string& path, int flags, int target_fd) {
+  int fd = ::open(path.c_str(), flags, 0644);
+  if (fd < 0) ::_exit(126);
+  ::dup2(fd, target_fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+ProcessResult run_process(const std::string& binary,
+                          const std::vector<std::string>& args,
+                          const ProcessSetup& setup) {
+  TempDir capture;
+  const std::string out_path = setup.stdout_path.empty()
+                                   ? capture.path + "/stdout"
+                                   : setup.stdout_path;
+  const std::string err_path = capture.path + "/stderr";
+
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(binary.c_str()));
+  for (const std::string& arg : args) {
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  }
+  argv.push_back(nullptr);
+
+  pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (::chdir(setup.working_directory.c_str()) != 0) ::_exit(126);
+    if (setup.stdin_fd >= 0) {
+      ::dup2(setup.stdin_fd, 0);
+    } else {
+      redirect(setup.stdin_path, O_RDONLY, 0);
+    }
+    redirect(out_path, O_WRONLY | O_CREAT | O_TRUNC, 1);
+    redirect(err_path, O_WRONLY | O_CREAT | O_TRUNC, 2);
+    ::execv(binary.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int wait_status = 0;
+  ::waitpid(pid, &wait_status, 0);
+
+  ProcessResult result;
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  if (setup.stdout_path.empty()) result.out = read_file(out_path);
+  result.err = read_file(err_path);
+  return result;
+}
+
+TempDir::TempDir() {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "tiskorumo-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("mkdtemp failed");
+  }
+  path = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool file_exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+}  // namespace tiskorumo

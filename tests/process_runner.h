@@ -1,0 +1,44 @@
+// Runs the real binary the way a user's shell would, for end-to-end tests.
+#ifndef TISKORUMO_TESTS_PROCESS_RUNNER_H_
+#define TISKORUMO_TESTS_PROCESS_RUNNER_H_
+
+#include <string>
+#include <vector>
+
+namespace tiskorumo {
+
+struct ProcessResult {
+  int status = -1;  // exit status, or -1 when the process did not exit
+  std::string out;  // standard output bytes, unless redirected elsewhere
+  std::string err;  // standard error bytes
+};
+
+struct ProcessSetup {
+  std::string working_directory = ".";
+  std::string stdin_path = "/dev/null";
+  int stdin_fd = -1;        // used instead of stdin_path when set
+  std::string stdout_path;  // empty: captured into ProcessResult::out
+};
+
+// Runs binary with args and waits for it.
+ProcessResult run_process(const std::string& binary,
+                          const std::vector<std::string>& args,
+                          const ProcessSetup& setup);
+
+// A fresh folder under the system's temporary folder, removed by the
+// destructor with everything in it.
+struct TempDir {
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string path;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+bool file_exists(const std::string& path);
+
+}  // namespace tiskorumo
+
+#endif  // TISKORUMO_TESTS_PROCESS_RUNNER_H_
