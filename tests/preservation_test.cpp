@@ -1,0 +1,124 @@
+#include "analysis/preservation.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "analysis/attribute_sets.h"
+#include "escaped.h"
+#include "frontend/input_reader.h"
+#include "random_inputs.h"
+#include "reference_model.h"
+
+namespace tiskorumo {
+namespace {
+
+struct Lists {
+  Decomposition decomposition;
+  DependencyList dependencies;
+};
+
+// The lists an input file gives, sorted as the verdict stage sorts them.
+Lists parse(const std::string& input) {
+  std::istringstream in(input);
+  Lists lists;
+  lists.decomposition = read_decomposition(in).list;
+  lists.dependencies = read_dependencies(in, 0).list;
+  Sort(lists.dependencies);
+  Sort(lists.decomposition);
+  return lists;
+}
+
+std::string ring(int n, bool reversed) {
+  std::string schemas;
+  std::string dependencies;
+  for (int i = 0; i < n; ++i) {
+    std::string a = "A" + std::to_string(i);
+    std::string b = "A" + std::to_string(i + 1);
+    std::string line = a + "," + b + "\n";
+    schemas = reversed ? line + schemas : schemas + line;
+    dependencies += a + "->" + b + "\n";
+  }
+  return schemas + "\n" + dependencies + "A" + std::to_string(n) + "->A0\n";
+}
+
+TEST(PreservationTest, Cases) {
+  const struct {
+    std::string input;
+    bool preserved;
+  } kCases[] = {
+      {"A,B\nB,C\n\nA->B\nB->C\nC->A\n", true},
+      {"A,B\nC\n", true},
+      {"", true},
+      {"\nA->A\n", true},
+      {"\nA->B\n", false},
+      {"\nA->A,A\n", false},
+      {"C\n\nA,B->A\nA->A\n", true},
+      {"A,C\nB,C\n\nA->B\nB->C\n", false},
+      {"A,B\n\nA,A->B\n", false},
+      {"A,B\n\nA->B,B\n", false},
+      {"A,B\n\nA->A,A\n", false},
+      {"A,B\n\nA->B\n", true},
+      {"A,A,B\n\nA,A->B\n", true},
+      {"A,B\n\nA->\n", false},
+      {"A,B,\n\nA->\n", true},
+      {"A\nB\n\n->A\n", false},
+      {"A,\nB\n\n->A\n", true},
+      {"A,B\n\nA -> B\n", false},
+      {"A,B\nB,C\nC,D\n\nA->B\nB->C\nC->D\nD->A\n", true},
+      {"A,B\nA,C\n\nA->B\nB->C\n", false},
+      {"A,B,D\nC,D\n\nA->B\nB->C\nC->D\n", false},
+      {"A,B,C\nA,D,E\n\nA->B,C\nC,D->E\nB->D\nE->A\n", false},
+      // Reached only through a dependency shown preserved before it.
+      {"A,B\nB,C\n\nA->B\nB->C\nA->C\n", true},
+      // The lost dependency comes last, after many preserved ones.
+      {"A,B\nB,C\n\nA->B\nB->C\nA->C\nC->A\n", true},
+      {"A,B\nB,C\nD\n\nA->B\nB->C\nA->C\nC->D\nA->D\n", false},
+      // The order of sub-schemas changes only the work, not the verdict.
+      {ring(12, false), true},
+      {ring(12, true), true},
+  };
+  for (const auto& c : kCases) {
+    Lists lists = parse(c.input);
+    EXPECT_EQ(procedure(lists.decomposition, lists.dependencies), c.preserved)
+        << escaped(c.input);
+    EXPECT_EQ(reference_procedure(lists.decomposition, lists.dependencies),
+              c.preserved)
+        << "reference: " << escaped(c.input);
+  }
+}
+
+TEST(PreservationTest, LargeRingsInBothOrders) {
+  for (bool reversed : {false, true}) {
+    Lists lists = parse(ring(3000, reversed));
+    EXPECT_TRUE(procedure(lists.decomposition, lists.dependencies))
+        << "reversed=" << reversed;
+    // Cutting one sub-schema out of the ring loses the closing dependency.
+    auto cut = lists.decomposition.begin();
+    std::advance(cut, 1500);
+    lists.decomposition.erase(cut);
+    EXPECT_FALSE(procedure(lists.decomposition, lists.dependencies))
+        << "reversed=" << reversed;
+  }
+}
+
+TEST(PreservationTest, MatchesReferenceOnRandomInputs) {
+  std::mt19937 random(12345);
+  int positive = 0;
+  const int kRuns = 20000;
+  for (int i = 0; i < kRuns; ++i) {
+    RandomCase c = random_case(random);
+    bool expected = reference_procedure(c.decomposition, c.dependencies);
+    positive += expected;
+    ASSERT_EQ(procedure(c.decomposition, c.dependencies), expected)
+        << "case " << i << "\n" << describe(c);
+  }
+  // Both verdicts must be well represented for the comparison to mean much.
+  EXPECT_GT(positive, kRuns / 10);
+  EXPECT_LT(positive, kRuns - kRuns / 10);
+}
+
+}  // namespace
+}  // namespace tiskorumo

@@ -1,0 +1,73 @@
+// Small random decompositions and dependency lists, shaped to reach the
+// corners: few distinct names, repeats, empty names and empty lists.
+#ifndef TISKORUMO_TESTS_RANDOM_INPUTS_H_
+#define TISKORUMO_TESTS_RANDOM_INPUTS_H_
+
+#include <random>
+#include <string>
+
+#include "analysis/attribute_sets.h"
+#include "analysis/dependency_types.h"
+
+namespace tiskorumo {
+
+struct RandomCase {
+  Decomposition decomposition;
+  DependencyList dependencies;
+  AttributeList x;  // a start set for closure
+};
+
+// A sorted random case drawn from random.
+inline RandomCase random_case(std::mt19937& random) {
+  static const char* const kPool[] = {"A", "B", "C", "", "D", " A", "\xe9"};
+  auto pick = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  const int names = pick(1, 7);
+  auto list = [&](int most) {
+    AttributeList result;
+    for (int n = pick(0, most); n > 0; --n) result.push_back(kPool[pick(0, names - 1)]);
+    return result;
+  };
+  RandomCase c;
+  for (int n = pick(0, 4); n > 0; --n) c.decomposition.push_back(list(4));
+  for (int n = pick(0, 6); n > 0; --n) {
+    c.dependencies.push_back(Dependency{list(3), list(3)});
+  }
+  c.x = list(3);
+  Sort(c.decomposition);
+  Sort(c.dependencies);
+  c.x.sort();
+  return c;
+}
+
+// The case as an input file would hold it, with names shown escaped.
+inline std::string describe(const RandomCase& c) {
+  auto join = [](const AttributeList& names) {
+    std::string text = "[";
+    for (const std::string& name : names) {
+      text += '"';
+      for (unsigned char ch : name) {
+        if (ch >= 0x20 && ch < 0x7f) {
+          text += static_cast<char>(ch);
+        } else {
+          text += "\\x" + std::to_string(ch);
+        }
+      }
+      text += "\" ";
+    }
+    return text + "]";
+  };
+  std::string text = "sub-schemas:";
+  for (const AttributeList& r : c.decomposition) text += " " + join(r);
+  text += "\ndependencies:";
+  for (const Dependency& d : c.dependencies) {
+    text += " " + join(d.left) + "->" + join(d.right);
+  }
+  text += "\nx: " + join(c.x);
+  return text;
+}
+
+}  // namespace tiskorumo
+
+#endif  // TISKORUMO_TESTS_RANDOM_INPUTS_H_

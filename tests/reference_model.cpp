@@ -1,0 +1,40 @@
+#include "reference_model.h"
+
+#include "analysis/attribute_sets.h"
+
+namespace tiskorumo {
+
+AttributeList reference_closure(const AttributeList& x,
+                                const DependencyList& dependencies) {
+  AttributeList result = x;
+  for (;;) {
+    AttributeList snapshot = result;
+    for (const Dependency& d : dependencies) {
+      if (Subset(d.left, snapshot)) result = Union(result, d.right);
+    }
+    if (Equals(snapshot, result)) return result;
+  }
+}
+
+bool reference_procedure(const Decomposition& decomposition,
+                         const DependencyList& dependencies) {
+  bool preserved = true;
+  for (auto d = dependencies.begin(); preserved && d != dependencies.end();
+       ++d) {
+    AttributeList z = d->left;
+    for (;;) {
+      AttributeList snapshot = z;
+      for (const AttributeList& r : decomposition) {
+        AttributeList t = Intersection(z, r);
+        AttributeList c = reference_closure(t, dependencies);
+        AttributeList u = Intersection(c, r);
+        z = Union(z, u);
+      }
+      if (Equals(z, snapshot)) break;
+    }
+    preserved = Subset(d->right, z);
+  }
+  return preserved;
+}
+
+}  // namespace tiskorumo
