@@ -31,7 +31,8 @@ TEST(AttributeSetsTest, SortOrdersBytesUnsignedShorterPrefixFirst) {
         << escaped(testing::PrintToString(c.input));
     DependencyList dependencies = to_dependencies({{c.input, c.input}});
     Sort(dependencies);
-    EXPECT_EQ(to_names(dependencies), (std::vector<NamesPair>{{c.sorted, c.sorted}}));
+    EXPECT_EQ(to_names(dependencies),
+              (std::vector<NamesPair>{{c.sorted, c.sorted}}));
   }
 }
 
@@ -58,12 +59,18 @@ const PairCase kPairCases[] = {
     {{"A", "C"}, {"B", "C"}, false, false, {"A", "B", "C"}, {"C"}},
     {{"A"}, {"B"}, false, false, {"A", "B"}, {}},
     {{"", "A"}, {"", "A", "B"}, true, false, {"", "A", "B"}, {"", "A"}},
-    {{"A", "A", "B"}, {"A", "B", "B"}, false, false, {"A", "A", "B", "B"}, {"A", "B"}},
+    {{"A", "A", "B"},
+     {"A", "B", "B"},
+     false,
+     false,
+     {"A", "A", "B", "B"},
+     {"A", "B"}},
 };
 
 TEST(AttributeSetsTest, PairOperations) {
   for (const PairCase& c : kPairCases) {
-    std::string label = testing::PrintToString(c.a) + " " + testing::PrintToString(c.b);
+    std::string label =
+        testing::PrintToString(c.a) + " " + testing::PrintToString(c.b);
     AttributeList a = to_list(c.a);
     AttributeList b = to_list(c.b);
     EXPECT_EQ(Subset(a, b), c.subset) << label;

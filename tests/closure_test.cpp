@@ -14,7 +14,8 @@ namespace tiskorumo {
 namespace {
 
 TEST(ClosureTest, Cases) {
-  const std::vector<NamesPair> kCycle = {{{"A"}, {"B"}}, {{"B"}, {"C"}}, {{"C"}, {"A"}}};
+  const std::vector<NamesPair> kCycle = {
+      {{"A"}, {"B"}}, {{"B"}, {"C"}}, {{"C"}, {"A"}}};
   const struct {
     Names x;
     std::vector<NamesPair> dependencies;
@@ -33,7 +34,9 @@ TEST(ClosureTest, Cases) {
       {{"A", "A"}, {{{"A", "A"}, {"B"}}}, {"A", "A", "B"}},
       {{"A"}, {{{"A"}, {"B", "B"}}, {{"B", "B"}, {"C"}}}, {"A", "B", "B", "C"}},
       {{"A"}, {{{"A"}, {"A", "A"}}}, {"A", "A"}},
-      {{"A", "B"}, {{{"A", "B"}, {"C"}}, {{"C", "A"}, {"D"}}}, {"A", "B", "C", "D"}},
+      {{"A", "B"},
+       {{{"A", "B"}, {"C"}}, {{"C", "A"}, {"D"}}},
+       {"A", "B", "C", "D"}},
   };
   for (const auto& c : kCases) {
     DependencyList dependencies = to_dependencies(c.dependencies);
@@ -48,8 +51,8 @@ TEST(ClosureTest, LongChainInBothOrders) {
     DependencyList dependencies;
     Names all;
     for (int i = 0; i < 2000; ++i) {
-      dependencies.push_back(Dependency{{"A" + std::to_string(i)},
-                                        {"A" + std::to_string(i + 1)}});
+      dependencies.push_back(
+          Dependency{{"A" + std::to_string(i)}, {"A" + std::to_string(i + 1)}});
       all.push_back("A" + std::to_string(i));
     }
     all.push_back("A2000");
@@ -68,7 +71,8 @@ TEST(ClosureTest, MatchesReferenceOnRandomInputs) {
     RandomCase c = random_case(random);
     ASSERT_EQ(closure(c.x, c.dependencies),
               reference_closure(c.x, c.dependencies))
-        << "case " << i << "\n" << describe(c);
+        << "case " << i << "\n"
+        << describe(c);
   }
 }
 

@@ -22,7 +22,8 @@ using namespace std::string_literals;
 const std::string kYes = "f\xfcgg\xf5s\xe9g\xf6rz\xf5\r\n";
 const std::string kNo = "nem f\xfcgg\xf5s\xe9g\xf6rz\xf5\r\n";
 const std::string kOverview = "A,B\nB,C\n\nA->B\nB->C\nC->A\n";
-const std::string kOverviewEcho = "A,B\r\nB,C\r\n\r\nA->B\r\nB->C\r\nC->A\r\n\r\n";
+const std::string kOverviewEcho =
+    "A,B\r\nB,C\r\n\r\nA->B\r\nB->C\r\nC->A\r\n\r\n";
 
 enum class Link { kSymbolic, kHard };
 
@@ -203,7 +204,8 @@ TEST(EndToEndTest, Situations) {
     for (const std::string& folder : c.folders) {
       ASSERT_EQ(::mkdir((dir.path + "/" + folder).c_str(), 0755), 0) << c.name;
     }
-    for (const auto& [path, bytes] : c.files) write_file(dir.path + "/" + path, bytes);
+    for (const auto& [path, bytes] : c.files)
+      write_file(dir.path + "/" + path, bytes);
     for (const auto& [kind, names] : c.links) {
       std::string target = dir.path + "/" + names.first;
       std::string name = dir.path + "/" + names.second;
@@ -213,8 +215,9 @@ TEST(EndToEndTest, Situations) {
     }
     ProcessSetup setup;
     setup.working_directory = dir.path;
-    setup.stdin_path = c.stdin_path.front() == '/' ? c.stdin_path
-                                                   : dir.path + "/" + c.stdin_path;
+    setup.stdin_path = c.stdin_path.front() == '/'
+                           ? c.stdin_path
+                           : dir.path + "/" + c.stdin_path;
     setup.stdout_path = c.stdout_path;
     ProcessResult result = run_process(TISKORUMO_BINARY, c.args, setup);
 
@@ -225,7 +228,8 @@ TEST(EndToEndTest, Situations) {
       std::string full = dir.path + "/" + path;
       if (bytes) {
         EXPECT_TRUE(file_exists(full)) << c.name << ": " << path;
-        EXPECT_EQ(escaped(read_file(full)), escaped(*bytes)) << c.name << ": " << path;
+        EXPECT_EQ(escaped(read_file(full)), escaped(*bytes))
+            << c.name << ": " << path;
       } else {
         EXPECT_FALSE(file_exists(full)) << c.name << ": " << path;
       }

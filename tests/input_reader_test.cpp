@@ -25,7 +25,9 @@ const ReaderCase kReaderCases[] = {
      {{"A", "B"}, {"B", "C"}},
      {{{"A"}, {"B"}}, {{"B"}, {"C"}}, {{"C"}, {"A"}}}},
     {"", {}, {}},
-    {"A,B,C\nA,,B\nA,\n,A\n,\n", {{"A", "B", "C"}, {"A", "", "B"}, {"A", ""}, {"", "A"}, {"", ""}}, {}},
+    {"A,B,C\nA,,B\nA,\n,A\n,\n",
+     {{"A", "B", "C"}, {"A", "", "B"}, {"A", ""}, {"", "A"}, {"", ""}},
+     {}},
     {"A->B\nA, B\n", {{"A->B"}, {"A", " B"}}, {}},
     {"A,A\n", {{"A", "A"}}, {}},
     {"\nA,B->C,D\n->C\nA->\nA->B->C\nA -> B\n->\n",
@@ -49,16 +51,24 @@ const ReaderCase kReaderCases[] = {
     {"A\r\r\n", {{"A\r"}}, {}},
     {"A\n\nA->B\r", {{"A"}}, {{{"A"}, {"B\r"}}}},
     // The first 0x1A ends the input, mid-line included.
-    {"AB\x1a" "C\nD\n", {{"AB"}}, {}},
+    {"AB\x1a"
+     "C\nD\n",
+     {{"AB"}},
+     {}},
     {"A\n\x1a\nB\n", {{"A"}}, {}},
-    {"A\n\nA->B\nC->\x1a" "D\nE->F\n", {{"A"}}, {{{"A"}, {"B"}}, {{"C"}, {""}}}},
+    {"A\n\nA->B\nC->\x1a"
+     "D\nE->F\n",
+     {{"A"}},
+     {{{"A"}, {"B"}}, {{"C"}, {""}}}},
     {"A\r\x1a", {{"A\r"}}, {}},
     {"\x1a", {}, {}},
     // NUL, blanks and high bytes are ordinary.
     {"\0\n"s, {{"\0"s}}, {}},
     {"A\0,\0B\n\n\0->\0\n"s, {{"A\0"s, "\0B"s}}, {{{"\0"s}, {"\0"s}}}},
     {"  \n\t\n", {{"  "}, {"\t"}}, {}},
-    {"\xe9,\xff\x80\n\n\xe9->\xff\n", {{"\xe9", "\xff\x80"}}, {{{"\xe9"}, {"\xff"}}}},
+    {"\xe9,\xff\x80\n\n\xe9->\xff\n",
+     {{"\xe9", "\xff\x80"}},
+     {{{"\xe9"}, {"\xff"}}}},
 };
 
 TEST(InputReaderTest, BlocksAsRead) {
@@ -122,12 +132,9 @@ TEST(InputReaderTest, MissingArrowNamesItsFileLine) {
     std::size_t line;
     std::size_t dependencies_before;
   } kCases[] = {
-      {"A\n\nAB\n", 3, 0},
-      {"A,B\nB,C\n\nA->B\nAB\nC->D\n", 5, 1},
-      {"\nA\n", 2, 0},
-      {"A\r\n\r\nA->B\r\nA-B\r\n", 4, 1},
-      {"A\n\n-\n", 3, 0},
-      {"A\n\nA>B", 3, 0},
+      {"A\n\nAB\n", 3, 0}, {"A,B\nB,C\n\nA->B\nAB\nC->D\n", 5, 1},
+      {"\nA\n", 2, 0},     {"A\r\n\r\nA->B\r\nA-B\r\n", 4, 1},
+      {"A\n\n-\n", 3, 0},  {"A\n\nA>B", 3, 0},
   };
   for (const auto& c : kCases) {
     std::istringstream in(c.input);

@@ -113,7 +113,8 @@ TEST(PreservationTest, MatchesReferenceOnRandomInputs) {
     bool expected = reference_procedure(c.decomposition, c.dependencies);
     positive += expected;
     ASSERT_EQ(procedure(c.decomposition, c.dependencies), expected)
-        << "case " << i << "\n" << describe(c);
+        << "case " << i << "\n"
+        << describe(c);
   }
   // Both verdicts must be well represented for the comparison to mean much.
   EXPECT_GT(positive, kRuns / 10);

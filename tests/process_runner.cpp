@@ -28,9 +28,8 @@ ProcessResult run_process(const std::string& binary,
                           const std::vector<std::string>& args,
                           const ProcessSetup& setup) {
   TempDir capture;
-  const std::string out_path = setup.stdout_path.empty()
-                                   ? capture.path + "/stdout"
-                                   : setup.stdout_path;
+  const std::string out_path =
+      setup.stdout_path.empty() ? capture.path + "/stdout" : setup.stdout_path;
   const std::string err_path = capture.path + "/stderr";
 
   std::vector<char*> argv;

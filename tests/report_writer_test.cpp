@@ -54,7 +54,8 @@ TEST(ReportWriterTest, DependencyLines) {
 }
 
 TEST(ReportWriterTest, VerdictBytes) {
-  const std::string positive = "\x66\xfc\x67\x67\xf5\x73\xe9\x67\xf6\x72\x7a\xf5";
+  const std::string positive =
+      "\x66\xfc\x67\x67\xf5\x73\xe9\x67\xf6\x72\x7a\xf5";
   const struct {
     bool preserved;
     bool to_output_file;

@@ -8,14 +8,30 @@
 
 namespace tiskorumo {
 
+namespace {
+
+// std::list::sort is a stable merge sort. Most lists of a large input hold
+// one or two names, which it would still set up its merge buffers for.
+void sort_list(AttributeList& list) {
+  if (list.size() < 2) return;
+  if (list.size() == 2) {
+    if (list.back() < list.front())
+      list.splice(list.begin(), list, std::prev(list.end()));
+    return;
+  }
+  list.sort();
+}
+
+}  // namespace
+
 void Sort(Decomposition& decomposition) {
-  for (AttributeList& schema : decomposition) schema.sort();
+  for (AttributeList& schema : decomposition) sort_list(schema);
 }
 
 void Sort(DependencyList& dependencies) {
   for (Dependency& dependency : dependencies) {
-    dependency.left.sort();
-    dependency.right.sort();
+    sort_list(dependency.left);
+    sort_list(dependency.right);
   }
 }
 

@@ -39,8 +39,7 @@ ClosureIndex make_closure_index(std::size_t universe) {
   return index;
 }
 
-void add_dependency(ClosureIndex& index, const IdList& left,
-                    const IdList& right) {
+void add_dependency(ClosureIndex& index, IdSpan left, IdSpan right) {
   auto dep = static_cast<std::uint32_t>(index.left_begin.size() - 1);
   index.left_ids.insert(index.left_ids.end(), left.begin(), left.end());
   index.left_begin.push_back(static_cast<std::uint32_t>(index.left_ids.size()));
@@ -56,7 +55,7 @@ void add_dependency(ClosureIndex& index, const IdList& left,
   }
 }
 
-void start_run(ClosureIndex& index, ClosureRun& run, const IdList& target) {
+void start_run(ClosureIndex& index, ClosureRun& run, IdSpan target) {
   const std::size_t words = (index.universe + 63) / 64;
   if (run.in_set.size() != words) {
     run.in_set.assign(words, 0);
@@ -70,9 +69,10 @@ void start_run(ClosureIndex& index, ClosureRun& run, const IdList& target) {
   for (AttributeId id : run.target) clear_bit(run.in_target, id);
   run.members.clear();
   run.processed = 0;
-  run.target = target;
+  run.target.assign(target.begin(), target.end());
   for (AttributeId id : target) set_bit(run.in_target, id);
   run.missing = target.size();
+  run.visits = 0;
   next_stamp(index, run);
   for (std::uint32_t dep : index.unconditional) fire(index, run, dep);
 }
@@ -89,7 +89,12 @@ bool propagate(ClosureIndex& index, ClosureRun& run) {
   while (run.processed < run.members.size()) {
     if (has_target && run.missing == 0) return true;
     AttributeId joined = run.members[run.processed++];
+    if (run.implied != nullptr) {
+      for (AttributeId id : (*run.implied)[joined]) add_to_run(run, id);
+      if (has_target && run.missing == 0) return true;
+    }
     std::vector<std::uint32_t>& watching = index.watches[joined];
+    run.visits += watching.size();
     for (std::size_t w = 0; w < watching.size();) {
       std::uint32_t dep = watching[w];
       std::uint32_t begin = index.left_begin[dep];
@@ -101,7 +106,8 @@ bool propagate(ClosureIndex& index, ClosureRun& run) {
       }
       // Left ids before position are in the set already: the set only
       // grows during a run, so each dependency's scan is linear per run.
-      while (position < length && in_run(run, index.left_ids[begin + position])) {
+      while (position < length &&
+             in_run(run, index.left_ids[begin + position])) {
         ++position;
       }
       if (position == length) {

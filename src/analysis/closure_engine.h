@@ -11,11 +11,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "analysis/attribute_ids.h"
 
 namespace tiskorumo {
+
+using IdSpan = std::span<const AttributeId>;
 
 struct ClosureIndex {
   std::size_t universe = 0;  // ids are below this
@@ -42,6 +45,11 @@ struct ClosureRun {
   std::vector<AttributeId> target;
   std::size_t missing = 0;  // target ids not yet in the set
   std::uint32_t stamp = 0;
+  // When set: for some ids, ids known to follow from that id alone; they
+  // join the set with it. Must hold only ids that the index's closure of
+  // that id contains.
+  const std::vector<IdList>* implied = nullptr;
+  std::size_t visits = 0;  // dependencies looked at in this run
 };
 
 // An empty index over ids below universe.
@@ -49,12 +57,23 @@ ClosureIndex make_closure_index(std::size_t universe);
 
 // Adds left -> right. Ids must be distinct within each side and below the
 // universe.
-void add_dependency(ClosureIndex& index, const IdList& left,
-                    const IdList& right);
+void add_dependency(ClosureIndex& index, IdSpan left, IdSpan right);
+
+// The sides of dependency dep, valid until the next add_dependency.
+inline IdSpan left_ids(const ClosureIndex& index, std::uint32_t dep) {
+  return IdSpan(index.left_ids)
+      .subspan(index.left_begin[dep],
+               index.left_begin[dep + 1] - index.left_begin[dep]);
+}
+inline IdSpan right_ids(const ClosureIndex& index, std::uint32_t dep) {
+  return IdSpan(index.right_ids)
+      .subspan(index.right_begin[dep],
+               index.right_begin[dep + 1] - index.right_begin[dep]);
+}
 
 // Starts a run with an empty set and the given target (empty: no target),
 // then fires the dependencies with no left ids. Call propagate to grow it.
-void start_run(ClosureIndex& index, ClosureRun& run, const IdList& target);
+void start_run(ClosureIndex& index, ClosureRun& run, IdSpan target);
 
 // Adds id to the set of the run, for propagate to take from.
 void add_to_run(ClosureRun& run, AttributeId id);

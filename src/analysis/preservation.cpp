@@ -17,18 +17,14 @@
 //   the others are searched on integer ids (see attribute_ids.h);
 // - a dependency lying within one sub-schema is preserved outright;
 // - every dependency shown preserved holds in the grown sets of the others,
-//   so it is applied to z directly;
+//   so it is applied to z directly, and so is what a single id grows to
+//   under those dependencies (memoized per id);
 // - a sub-schema is looked at again only when z ∩ r has grown, and a search
 //   stops as soon as z holds the right side.
 
 namespace tiskorumo {
 
 namespace {
-
-struct Test {
-  IdList left;
-  IdList right;
-};
 
 struct Search {
   std::vector<IdList> schemas;  // on the ids that matter; none empty
@@ -39,6 +35,14 @@ struct Search {
   IdList base;         // closure of the empty set, within some sub-schema
   ClosureRun grown;    // z, closed under known
   ClosureRun closed;   // closure(z ∩ r) under all
+  // Per id, what it grows to alone under known as it was when computed:
+  // a part of every grown set that holds the id, since known only grows.
+  std::vector<IdList> implied;
+  std::vector<char> has_implied;
+  // Work and memory that the memo may take, so that it never costs more
+  // than a constant times the input.
+  std::size_t implied_budget = 0;
+  std::size_t implied_spent = 0;
   // Per sub-schema, valid while stamp matches the current search: how many
   // ids of z it holds, that count when it was last looked at, and whether
   // it waits in the queue.
@@ -50,25 +54,26 @@ struct Search {
   std::uint32_t current = 0;
 };
 
-bool within_one_schema(const Search& search, const Test& test) {
-  IdList ids = test.left;
-  ids.insert(ids.end(), test.right.begin(), test.right.end());
-  std::uint32_t rarest = ids.front();
-  for (AttributeId id : ids) {
-    if (search.schemas_of[id].size() < search.schemas_of[rarest].size()) {
-      rarest = id;
-    }
-  }
-  for (std::uint32_t r : search.schemas_of[rarest]) {
-    const IdList& schema = search.schemas[r];
-    bool all_in = true;
-    for (AttributeId id : ids) {
-      if (!std::binary_search(schema.begin(), schema.end(), id)) {
-        all_in = false;
-        break;
+bool within_one_schema(const Search& search, std::uint32_t dep) {
+  const IdSpan sides[] = {left_ids(search.all, dep),
+                          right_ids(search.all, dep)};
+  // Only the sub-schemas of its rarest id can hold the whole dependency.
+  AttributeId rarest = sides[1].front();
+  for (IdSpan side : sides) {
+    for (AttributeId id : side) {
+      if (search.schemas_of[id].size() < search.schemas_of[rarest].size()) {
+        rarest = id;
       }
     }
-    if (all_in) return true;
+  }
+  auto holds = [](const IdList& schema, IdSpan side) {
+    return std::all_of(side.begin(), side.end(), [&](AttributeId id) {
+      return std::binary_search(schema.begin(), schema.end(), id);
+    });
+  };
+  for (std::uint32_t r : search.schemas_of[rarest]) {
+    const IdList& schema = search.schemas[r];
+    if (holds(schema, sides[0]) && holds(schema, sides[1])) return true;
   }
   return false;
 }
@@ -106,14 +111,34 @@ void next_search(Search& search) {
   search.queue.clear();
 }
 
-// Whether the grown set of test holds its right side.
-bool grows_to_right_side(Search& search, const Test& test) {
+void memoize_implied(Search& search, IdSpan ids) {
+  for (AttributeId id : ids) {
+    if (search.has_implied[id] ||
+        search.implied_spent > search.implied_budget) {
+      continue;
+    }
+    start_run(search.known, search.grown, {});
+    add_to_run(search.grown, id);
+    propagate(search.known, search.grown);
+    search.implied[id] = search.grown.members;
+    search.has_implied[id] = 1;
+    search.implied_spent += search.grown.visits + search.grown.members.size();
+  }
+}
+
+// Whether the grown set of dependency dep holds its right side. *searched
+// tells whether it took sub-schemas to decide, rather than known alone.
+bool grows_to_right_side(Search& search, std::uint32_t dep, bool* searched) {
+  *searched = false;
+  const IdSpan left = left_ids(search.all, dep);
+  memoize_implied(search, left);
   next_search(search);
-  start_run(search.known, search.grown, test.right);
-  for (AttributeId id : test.left) add_to_run(search.grown, id);
+  start_run(search.known, search.grown, right_ids(search.all, dep));
+  for (AttributeId id : left) add_to_run(search.grown, id);
   for (AttributeId id : search.base) add_to_run(search.grown, id);
   if (propagate(search.known, search.grown)) return true;
 
+  *searched = true;
   std::size_t cursor = 0;
   note_joined(search, &cursor);
   for (std::size_t head = 0; head < search.queue.size(); ++head) {
@@ -160,15 +185,14 @@ bool procedure(const Decomposition& decomposition,
   assign_ids(ids);
   const std::size_t universe = ids.name_of_id.size();
 
-  std::vector<Test> tests;
-  tests.reserve(open.size());
+  // The open dependencies, in list order, are the dependencies of all.
   Search search;
   search.all = make_closure_index(universe);
   search.known = make_closure_index(universe);
   for (const Dependency* d : open) {
-    tests.push_back(Test{to_ids(ids, d->left), to_ids(ids, d->right)});
-    add_dependency(search.all, tests.back().left, tests.back().right);
+    add_dependency(search.all, to_ids(ids, d->left), to_ids(ids, d->right));
   }
+  const auto count = static_cast<std::uint32_t>(open.size());
   open.clear();
   open.shrink_to_fit();
 
@@ -187,6 +211,11 @@ bool procedure(const Decomposition& decomposition,
   search.in_z.assign(schema_count, 0);
   search.looked_at.assign(schema_count, 0);
   search.queued.assign(schema_count, 0);
+  search.implied.resize(universe);
+  search.has_implied.assign(universe, 0);
+  search.grown.implied = &search.implied;
+  search.implied_budget = 64 * (search.all.left_ids.size() +
+                                search.all.right_ids.size() + universe);
 
   // A sub-schema whose intersection with z is empty adds closure(∅) ∩ r;
   // that part is the same for every search and is added up front.
@@ -196,17 +225,23 @@ bool procedure(const Decomposition& decomposition,
     if (!search.schemas_of[id].empty()) search.base.push_back(id);
   }
 
-  std::vector<char> settled(tests.size(), 0);
-  for (std::size_t i = 0; i < tests.size(); ++i) {
-    if (within_one_schema(search, tests[i])) {
-      add_dependency(search.known, tests[i].left, tests[i].right);
-      settled[i] = 1;
+  std::vector<char> settled(count, 0);
+  for (std::uint32_t dep = 0; dep < count; ++dep) {
+    if (within_one_schema(search, dep)) {
+      add_dependency(search.known, left_ids(search.all, dep),
+                     right_ids(search.all, dep));
+      settled[dep] = 1;
     }
   }
-  for (std::size_t i = 0; i < tests.size(); ++i) {
-    if (settled[i]) continue;
-    if (!grows_to_right_side(search, tests[i])) return false;
-    add_dependency(search.known, tests[i].left, tests[i].right);
+  for (std::uint32_t dep = 0; dep < count; ++dep) {
+    if (settled[dep]) continue;
+    bool searched = false;
+    if (!grows_to_right_side(search, dep, &searched)) return false;
+    // One that known alone gives adds nothing to known.
+    if (searched) {
+      add_dependency(search.known, left_ids(search.all, dep),
+                     right_ids(search.all, dep));
+    }
   }
   return true;
 }

@@ -11,8 +11,7 @@ void run_verdict_stage(Decomposition& decomposition,
                        bool to_output_file) {
   Sort(dependencies);
   Sort(decomposition);
-  write_verdict(target, procedure(decomposition, dependencies),
-                to_output_file);
+  write_verdict(target, procedure(decomposition, dependencies), to_output_file);
 }
 
 }  // namespace tiskorumo

@@ -8,22 +8,32 @@ namespace {
 
 constexpr char kEndOfInput = '\x1a';
 
-}  // namespace
-
-std::string get_line(std::istream& in) {
-  std::string line;
+// get_line into a buffer that the block readers reuse, which spares an
+// allocation for every line longer than the short-string buffer.
+void read_line(std::istream& in, std::string& line) {
   // std::getline scans the stream buffer in bulk; the byte rules are applied
   // to the line afterwards.
-  if (!std::getline(in, line)) return std::string();
+  if (!std::getline(in, line)) {
+    line.clear();
+    return;
+  }
   bool ended_at_line_feed = !in.eof();
   if (const void* stop = std::memchr(line.data(), kEndOfInput, line.size())) {
-    line.resize(static_cast<const char*>(stop) - line.data());
+    line.resize(
+        static_cast<std::size_t>(static_cast<const char*>(stop) - line.data()));
     in.setstate(std::ios::eofbit | std::ios::failbit);
-    return line;
+    return;
   }
   if (ended_at_line_feed && !line.empty() && line.back() == '\r') {
     line.pop_back();
   }
+}
+
+}  // namespace
+
+std::string get_line(std::istream& in) {
+  std::string line;
+  read_line(in, line);
   return line;
 }
 
@@ -41,8 +51,9 @@ AttributeList split_on_commas(std::string_view text) {
 
 ReadBlock<Decomposition> read_decomposition(std::istream& in) {
   ReadBlock<Decomposition> block;
+  std::string line;
   for (std::size_t line_number = 1;; ++line_number) {
-    std::string line = get_line(in);
+    read_line(in, line);
     if (in.bad()) {
       block.problem = ReadProblem::kReadFailure;
       block.line = line_number;
@@ -56,8 +67,9 @@ ReadBlock<Decomposition> read_decomposition(std::istream& in) {
 ReadBlock<DependencyList> read_dependencies(std::istream& in,
                                             std::size_t first_line) {
   ReadBlock<DependencyList> block;
+  std::string line;
   for (std::size_t line_number = first_line;; ++line_number) {
-    std::string line = get_line(in);
+    read_line(in, line);
     if (in.bad()) {
       block.problem = ReadProblem::kReadFailure;
       block.line = line_number;

@@ -14,26 +14,42 @@ void append_joined(std::string& text, const AttributeList& names) {
   if (!names.empty()) text.pop_back();
 }
 
+// Writes bytes, which end with CR LF, and flushes them. Straight to the
+// stream buffer: the report writes millions of lines, and the sentries of
+// the formatted layer cost more than the copy.
+void put_line(std::ostream& out, std::string_view bytes) {
+  std::streambuf* buffer = out.rdbuf();
+  const auto size = static_cast<std::streamsize>(bytes.size());
+  if (!out || buffer->sputn(bytes.data(), size) != size ||
+      buffer->pubsync() != 0) {
+    out.setstate(std::ios::badbit);
+  }
+}
+
 }  // namespace
 
 std::ostream& write_line(std::ostream& out, std::string_view text) {
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.write("\r\n", 2);
-  return out.flush();
+  std::string bytes(text);
+  bytes += "\r\n";
+  put_line(out, bytes);
+  return out;
 }
 
-std::ostream& operator<<(std::ostream& out, const Decomposition& decomposition) {
+std::ostream& operator<<(std::ostream& out,
+                         const Decomposition& decomposition) {
   std::string text;  // reused, so a long echo allocates once per size step
   for (const AttributeList& schema : decomposition) {
     if (!out) break;  // a failed stream takes nothing more
     text.clear();
     append_joined(text, schema);
-    write_line(out, text);
+    text += "\r\n";
+    put_line(out, text);
   }
   return out;
 }
 
-std::ostream& operator<<(std::ostream& out, const DependencyList& dependencies) {
+std::ostream& operator<<(std::ostream& out,
+                         const DependencyList& dependencies) {
   std::string text;
   for (const Dependency& dependency : dependencies) {
     if (!out) break;
@@ -41,7 +57,8 @@ std::ostream& operator<<(std::ostream& out, const DependencyList& dependencies) 
     append_joined(text, dependency.left);
     text += "->";
     append_joined(text, dependency.right);
-    write_line(out, text);
+    text += "\r\n";
+    put_line(out, text);
   }
   return out;
 }
