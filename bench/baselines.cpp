@@ -132,8 +132,8 @@ int main_with(const std::vector<std::string>& args) {
   std::ifstream in(args[1], std::ios::binary);
   if (!in) return 2;
   if (mode == "hold") {
-    Lists lists = read_lists(in);
-    return lists.decomposition.empty() && lists.dependencies.empty() ? 0 : 0;
+    Lists lists = read_lists(in);  // held until the process ends
+    return 0;
   }
   if (args.size() < 3) return 1;
   std::ofstream out(args[2], std::ios::binary | std::ios::trunc);

@@ -45,6 +45,7 @@ void append_dependency(std::string& out, const std::vector<int>& left,
 
 std::vector<int> schema(int r) {
   std::vector<int> ids;
+  ids.reserve(kSchemaWidth);
   for (int j = 0; j < kSchemaWidth; ++j) {
     ids.push_back((kSchemaStep * r + j) % kAttributes);
   }
@@ -88,6 +89,7 @@ std::vector<int> unite(const std::vector<int>& a, const std::vector<int>& b) {
 std::string mined(bool lost) {
   std::mt19937 random(63180);
   std::vector<std::vector<int>> schemas;
+  schemas.reserve(kSchemas);
   for (int r = 0; r < kSchemas; ++r) schemas.push_back(schema(r));
   std::string out;
   for (const auto& s : schemas) {

@@ -37,8 +37,10 @@ struct Measure {
 bool spawn(const std::vector<std::string>& argv, const std::string& out_path,
            double* seconds, long* peak_kib) {
   std::vector<char*> args;
-  for (const std::string& a : argv)
+  args.reserve(argv.size() + 1);
+  for (const std::string& a : argv) {
     args.push_back(const_cast<char*>(a.c_str()));
+  }
   args.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

@@ -35,7 +35,7 @@ struct Case {
   int status = 0;
   // Expected afterwards: each path's bytes, or nullopt for no such file.
   std::vector<std::pair<std::string, std::optional<std::string>>> after{};
-  std::string err = "";  // expected standard error
+  std::string err{};  // expected standard error
   std::string stdin_path = "/dev/null";
   std::string stdout_path{};  // empty: captured
   std::vector<std::pair<Link, std::pair<std::string, std::string>>> links{};
@@ -204,8 +204,9 @@ TEST(EndToEndTest, Situations) {
     for (const std::string& folder : c.folders) {
       ASSERT_EQ(::mkdir((dir.path + "/" + folder).c_str(), 0755), 0) << c.name;
     }
-    for (const auto& [path, bytes] : c.files)
+    for (const auto& [path, bytes] : c.files) {
       write_file(dir.path + "/" + path, bytes);
+    }
     for (const auto& [kind, names] : c.links) {
       std::string target = dir.path + "/" + names.first;
       std::string name = dir.path + "/" + names.second;

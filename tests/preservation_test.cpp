@@ -37,9 +37,19 @@ std::string ring(int n, bool reversed) {
   for (int i = 0; i < n; ++i) {
     std::string a = "A" + std::to_string(i);
     std::string b = "A" + std::to_string(i + 1);
-    std::string line = a + "," + b + "\n";
-    schemas = reversed ? line + schemas : schemas + line;
-    dependencies += a + "->" + b + "\n";
+    std::string line = a;
+    line += ',';
+    line += b;
+    line += '\n';
+    if (reversed) {
+      schemas.insert(0, line);
+    } else {
+      schemas += line;
+    }
+    dependencies += a;
+    dependencies += "->";
+    dependencies += b;
+    dependencies += '\n';
   }
   return schemas + "\n" + dependencies + "A" + std::to_string(n) + "->A0\n";
 }

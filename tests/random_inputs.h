@@ -26,8 +26,9 @@ inline RandomCase random_case(std::mt19937& random) {
   const int names = pick(1, 7);
   auto list = [&](int most) {
     AttributeList result;
-    for (int n = pick(0, most); n > 0; --n)
+    for (int n = pick(0, most); n > 0; --n) {
       result.push_back(kPool[pick(0, names - 1)]);
+    }
     return result;
   };
   RandomCase c;

@@ -15,8 +15,9 @@ namespace {
 void sort_list(AttributeList& list) {
   if (list.size() < 2) return;
   if (list.size() == 2) {
-    if (list.back() < list.front())
+    if (list.back() < list.front()) {
       list.splice(list.begin(), list, std::prev(list.end()));
+    }
     return;
   }
   list.sort();

@@ -1,7 +1,5 @@
 #include "frontend/input_reader.h"
 
-#include <cstring>
-
 namespace tiskorumo {
 
 namespace {
@@ -18,9 +16,8 @@ void read_line(std::istream& in, std::string& line) {
     return;
   }
   bool ended_at_line_feed = !in.eof();
-  if (const void* stop = std::memchr(line.data(), kEndOfInput, line.size())) {
-    line.resize(
-        static_cast<std::size_t>(static_cast<const char*>(stop) - line.data()));
+  if (std::size_t stop = line.find(kEndOfInput); stop != std::string::npos) {
+    line.resize(stop);
     in.setstate(std::ios::eofbit | std::ios::failbit);
     return;
   }

@@ -1,0 +1,16 @@
+# Runs the tool on one example and compares its standard output, byte for
+# byte, and its exit status with the expected ones.
+#   cmake -DTOOL=... -DINPUT=... -DEXPECTED=... -DSTATUS=N -DWORK=... -P check_example.cmake
+get_filename_component(name "${INPUT}" NAME_WE)
+set(actual "${WORK}/${name}.actual")
+execute_process(COMMAND "${TOOL}" "${INPUT}"
+  OUTPUT_FILE "${actual}"
+  RESULT_VARIABLE status)
+if(NOT status EQUAL STATUS)
+  message(FATAL_ERROR "${name}: exit status ${status}, expected ${STATUS}")
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${actual}" "${EXPECTED}"
+  RESULT_VARIABLE different)
+if(different)
+  message(FATAL_ERROR "${name}: the report differs from ${EXPECTED}")
+endif()
