@@ -190,6 +190,41 @@ const std::vector<Case>& cases() {
        .files = {{"in.txt", "A,B,\n\nA->\n"}},
        .args = {"in.txt"},
        .out = "A,B,\r\n\r\nA->\r\n\r\n" + kYes},
+      {.name = "NUL at the start of the file",
+       .files = {{"in.txt", "\0A,B\n\n\0->A\n"s}},
+       .args = {"in.txt", "out.txt"},
+       .after = {{"out.txt", "\0A,B\r\n\r\n\0->A\r\n\r\n"s + kNo}}},
+      {.name = "CR and high bytes at the edges of lines",
+       .files = {{"in.txt", "\rA,B\xff\n\n\rA->B\xff\n"}},
+       .args = {"in.txt", "out.txt"},
+       .after = {{"out.txt",
+                  "\rA,B\xff\r\n\r\n\rA->B\xff\r\n\r\n\r\n" + kYes}}},
+      {.name = "a lone CR LF is an empty line",
+       .files = {{"in.txt", "A\r\n\r\nA->A\r\n\r\nB\n"}},
+       .args = {"in.txt"},
+       .out = "A\r\n\r\nA->A\r\n\r\n" + kYes},
+      {.name = "CR CR LF leaves one CR",
+       .files = {{"in.txt", "\r\r\n"}},
+       .args = {"in.txt"},
+       .out = "\r\r\n\r\n\r\n" + kYes},
+      {.name = "0x1A as the first byte",
+       .files = {{"in.txt",
+                  "\x1a"
+                  "A,B\n\nA->C\n"}},
+       .args = {"in.txt", "out.txt"},
+       .after = {{"out.txt", "\r\n\r\n\r\n" + kYes}}},
+      {.name = "0x1A right before a line feed",
+       .files = {{"in.txt", "A\x1a\n\nA->B\n"}},
+       .args = {"in.txt"},
+       .out = "A\r\n\r\n\r\n" + kYes},
+      {.name = "0x1A after the last line feed",
+       .files = {{"in.txt", "A,B\n\nA->B\n\x1a"}},
+       .args = {"in.txt"},
+       .out = "A,B\r\n\r\nA->B\r\n\r\n" + kYes},
+      {.name = "file ending in NUL and in a high byte",
+       .files = {{"in.txt", "A\0\n\nA\0->\xff"s}},
+       .args = {"in.txt"},
+       .out = "A\0\r\n\r\nA\0->\xff\r\n\r\n"s + kNo},
       {.name = "repeated name on a left side is counted",
        .files = {{"in.txt", "A,B\n\nA,A->B\n"}},
        .args = {"in.txt"},
@@ -225,6 +260,18 @@ TEST(EndToEndTest, Situations) {
     EXPECT_EQ(result.status, c.status) << c.name;
     EXPECT_EQ(escaped(result.out), escaped(c.out)) << c.name;
     EXPECT_EQ(escaped(result.err), escaped(c.err)) << c.name;
+    // Nothing is lost: every file the case made is as it was, unless the
+    // case expects it to change.
+    for (const auto& [path, bytes] : c.files) {
+      bool expected_to_change = false;
+      for (const auto& expected : c.after) {
+        expected_to_change = expected_to_change || expected.first == path;
+      }
+      if (!expected_to_change) {
+        EXPECT_EQ(escaped(read_file(dir.path + "/" + path)), escaped(bytes))
+            << c.name << ": " << path << " changed";
+      }
+    }
     for (const auto& [path, bytes] : c.after) {
       std::string full = dir.path + "/" + path;
       if (bytes) {
@@ -245,6 +292,50 @@ TEST(EndToEndTest, NoArgumentCreatesNothing) {
   run_process(TISKORUMO_BINARY, {}, setup);
   EXPECT_EQ(::rmdir(dir.path.c_str()), 0) << "the folder should still be empty";
   ::mkdir(dir.path.c_str(), 0700);
+}
+
+// Inputs far beyond any exercise: one line of 50 MB, a million lines, a
+// sub-schema and a left side of 10^5 names. Each must give its whole report
+// in the output file and leave the input as it was.
+TEST(EndToEndTest, HugeInputs) {
+  std::string long_line;
+  long_line.resize(50'000'000, 'x');
+  std::string million;
+  std::string million_echo;
+  for (int i = 0; i < 1'000'000; ++i) {
+    std::string name = "A" + std::to_string(i);
+    million += name + "\n";
+    million_echo += name + "\r\n";
+  }
+  std::string names;
+  for (int i = 0; i < 100'000; ++i) {
+    names += (i ? ",N" : "N") + std::to_string(i);
+  }
+  const struct {
+    const char* name;
+    std::string input;
+    std::string report;
+  } kCases[] = {
+      {"one line of 50 MB", long_line + "\n",
+       long_line + "\r\n\r\n\r\n\r\n" + kYes},
+      {"a million lines", million, million_echo + "\r\n\r\n\r\n" + kYes},
+      {"a sub-schema of 10^5 names", names + "\n\nN0->N99999\nN7,N5->N3\n",
+       names + "\r\n\r\nN0->N99999\r\nN7,N5->N3\r\n\r\n\r\n" + kYes},
+      {"a left side of 10^5 names", names + "\n\n" + names + "->Z\n",
+       names + "\r\n\r\n" + names + "->Z\r\n\r\n" + kNo},
+  };
+  for (const auto& c : kCases) {
+    TempDir dir;
+    write_file(dir.path + "/in.txt", c.input);
+    ProcessSetup setup;
+    setup.working_directory = dir.path;
+    ProcessResult result =
+        run_process(TISKORUMO_BINARY, {"in.txt", "out.txt"}, setup);
+    EXPECT_EQ(result.status, 0) << c.name;
+    EXPECT_EQ(result.out, "") << c.name;
+    EXPECT_TRUE(read_file(dir.path + "/out.txt") == c.report) << c.name;
+    EXPECT_TRUE(read_file(dir.path + "/in.txt") == c.input) << c.name;
+  }
 }
 
 // The shell's "tiskorumo /dev/stdin < file" and "... | tiskorumo /dev/stdin".

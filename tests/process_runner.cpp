@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 namespace tiskorumo {
@@ -32,7 +33,18 @@ ProcessResult run_process(const std::string& binary,
       setup.stdout_path.empty() ? capture.path + "/stdout" : setup.stdout_path;
   const std::string err_path = capture.path + "/stderr";
 
+  // TISKORUMO_TEST_WRAPPER, when set, runs the binary under another
+  // program, such as valgrind; its words are split at spaces.
+  std::vector<std::string> wrapper;
+  if (const char* words = std::getenv("TISKORUMO_TEST_WRAPPER")) {
+    std::istringstream split(words);
+    for (std::string word; split >> word;) wrapper.push_back(word);
+  }
   std::vector<char*> argv;
+  argv.reserve(wrapper.size() + args.size() + 2);
+  for (const std::string& word : wrapper) {
+    argv.push_back(const_cast<char*>(word.c_str()));
+  }
   argv.push_back(const_cast<char*>(binary.c_str()));
   for (const std::string& arg : args) {
     argv.push_back(const_cast<char*>(arg.c_str()));
@@ -50,7 +62,7 @@ ProcessResult run_process(const std::string& binary,
     }
     redirect(out_path, O_WRONLY | O_CREAT | O_TRUNC, 1);
     redirect(err_path, O_WRONLY | O_CREAT | O_TRUNC, 2);
-    ::execv(binary.c_str(), argv.data());
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   int wait_status = 0;

@@ -1,5 +1,5 @@
-// Small random decompositions and dependency lists, shaped to reach the
-// corners: few distinct names, repeats, empty names and empty lists.
+// Small decompositions and dependency lists, shaped to reach the corners:
+// few distinct names, repeats, empty names and empty lists.
 #ifndef TISKORUMO_TESTS_RANDOM_INPUTS_H_
 #define TISKORUMO_TESTS_RANDOM_INPUTS_H_
 
@@ -17,12 +17,12 @@ struct RandomCase {
   AttributeList x;  // a start set for closure
 };
 
-// A sorted random case drawn from random.
-inline RandomCase random_case(std::mt19937& random) {
+// A sorted case whose every choice comes from pick(low, high), a number in
+// [low, high]: a random engine in the tests, the fuzzer's bytes in the fuzz
+// target.
+template <typename Pick>
+RandomCase make_case(Pick pick) {
   static const char* const kPool[] = {"A", "B", "C", "", "D", " A", "\xe9"};
-  auto pick = [&random](int low, int high) {
-    return std::uniform_int_distribution<int>(low, high)(random);
-  };
   const int names = pick(1, 7);
   auto list = [&](int most) {
     AttributeList result;
@@ -41,6 +41,12 @@ inline RandomCase random_case(std::mt19937& random) {
   Sort(c.dependencies);
   c.x.sort();
   return c;
+}
+
+inline RandomCase random_case(std::mt19937& random) {
+  return make_case([&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  });
 }
 
 // The case as an input file would hold it, with names shown escaped.

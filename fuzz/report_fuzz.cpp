@@ -1,0 +1,93 @@
+// The reader, the report and the verdict stage on arbitrary bytes. Besides
+// what the sanitizers catch, every sub-schema line and every dependency line
+// read must come back in the echo exactly as it stood in the input.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/verdict_stage.h"
+#include "frontend/input_reader.h"
+#include "frontend/report_writer.h"
+
+namespace {
+
+// The lines of the input by the byte rules, written out plainly: cut at LF,
+// a CR right before an LF dropped, the first 0x1A ending everything.
+std::vector<std::string> plain_lines(const std::string& input) {
+  std::string text = input.substr(0, input.find('\x1a'));
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t feed = text.find('\n', start);
+    if (feed == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    std::string line = text.substr(start, feed - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = feed + 1;
+  }
+  return lines;
+}
+
+void fail(const char* what, const std::string& input) {
+  std::fprintf(stderr, "%s; input of %zu bytes\n", what, input.size());
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  using namespace tiskorumo;
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  std::istringstream in(input);
+  ReadBlock<Decomposition> schemas = read_decomposition(in);
+  ReadBlock<DependencyList> dependencies =
+      read_dependencies(in, schemas.list.size() + 2);
+  if (schemas.problem != ReadProblem::kNone) fail("read failure", input);
+
+  // The lines the two blocks should have taken.
+  std::vector<std::string> lines = plain_lines(input);
+  std::size_t k = 0;
+  std::string expected;
+  for (; k < lines.size() && !lines[k].empty(); ++k) expected += lines[k] + "\r\n";
+  std::size_t schema_lines = k;
+  std::string expected_dependencies;
+  std::size_t first_dependency = k + 1;
+  for (k = first_dependency; k < lines.size() && !lines[k].empty(); ++k) {
+    if (lines[k].find("->") == std::string::npos) break;
+    expected_dependencies += lines[k] + "\r\n";
+  }
+  bool arrow_missing = k < lines.size() && !lines[k].empty();
+
+  if (schemas.list.size() != schema_lines) fail("sub-schema count", input);
+  if ((dependencies.problem == ReadProblem::kMissingArrow) != arrow_missing) {
+    fail("missing arrow not reported as such", input);
+  }
+  if (arrow_missing && dependencies.line != k + 1) fail("line number", input);
+
+  std::ostringstream echo;
+  echo << schemas.list;
+  if (echo.str() != expected) fail("sub-schema echo differs", input);
+  std::ostringstream dependency_echo;
+  dependency_echo << dependencies.list;
+  if (dependency_echo.str() != expected_dependencies) {
+    fail("dependency echo differs", input);
+  }
+  if (!arrow_missing) {
+    std::ostringstream verdict;
+    run_verdict_stage(schemas.list, dependencies.list, verdict, false);
+    const std::string line = verdict.str();
+    if (line != std::string(kPreservingVerdict) + "\r\n" &&
+        line != std::string(kNotPreservingVerdict) + "\r\n") {
+      fail("verdict line", input);
+    }
+  }
+  return 0;
+}
