@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
     print_row(rows.back());
     return m;
   };
-  add("overview", run_tool("overview"));
+  Measure overview = add("overview", run_tool("overview"));
   Measure ring40 = add("ring 40", run_tool("ring40"));
   add("ring 40 reverse", run_tool("ring40r"));
   Measure reference{};
@@ -234,6 +234,28 @@ int main(int argc, char** argv) {
         "<=", 1.5);
   for (const Row& row : rows) {
     if (!row.m.ok) ++failures;
+  }
+
+  // Peak memory above what the smallest run takes, per byte of input.
+  std::printf("\npeak memory per input byte, above the %.1f MiB of a trivial run:\n",
+              static_cast<double>(overview.peak_kib) / 1024.0);
+  const struct {
+    const char* label;
+    const char* input;
+    const Measure* m;
+  } kPerByte[] = {
+      {"ring 10000", "ring10000", &ring10000},
+      {"mined, positive", "mined", &mined},
+      {"mined, lost dependency", "mined-lost", &mined_lost},
+      {"io", "io", &io_file},
+  };
+  for (const auto& entry : kPerByte) {
+    struct stat info {};
+    stat(in(entry.input).c_str(), &info);
+    double extra = static_cast<double>(entry.m->peak_kib - overview.peak_kib) * 1024.0;
+    std::printf("  %-44s %10.1f bytes per byte of a %.1f MB input\n", entry.label,
+                extra / static_cast<double>(info.st_size),
+                static_cast<double>(info.st_size) / 1e6);
   }
   std::printf("\n%s\n",
               failures == 0 ? "all targets met" : "some targets missed");

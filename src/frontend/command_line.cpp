@@ -48,7 +48,7 @@ std::string missing_arrow_message(std::size_t line) {
 }  // namespace
 
 int run(const std::vector<std::string>& args, std::ostream& console,
-        std::ostream& error_console) {
+        std::ostream& error_console, RunLists& lists) {
   if (args.empty()) {
     return report(console, error_console, kUsageMessage, kExitUsage);
   }
@@ -105,12 +105,15 @@ int run(const std::vector<std::string>& args, std::ostream& console,
                   kExitMalformedInput);
   }
 
+  lists.decomposition = std::move(schemas.list);
+  lists.dependencies = std::move(dependencies.list);
   std::ostream& target = to_output_file ? output_file : console;
-  target << schemas.list;
+  target << lists.decomposition;
   write_line(target, "");
-  target << dependencies.list;
+  target << lists.dependencies;
   write_line(target, "");
-  run_verdict_stage(schemas.list, dependencies.list, target, to_output_file);
+  run_verdict_stage(lists.decomposition, lists.dependencies, target,
+                    to_output_file);
 
   if (to_output_file) {
     output_file.close();
