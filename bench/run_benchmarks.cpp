@@ -237,8 +237,9 @@ int main(int argc, char** argv) {
   }
 
   // Peak memory above what the smallest run takes, per byte of input.
-  std::printf("\npeak memory per input byte, above the %.1f MiB of a trivial run:\n",
-              static_cast<double>(overview.peak_kib) / 1024.0);
+  std::printf(
+      "\npeak memory per input byte, above the %.1f MiB of a trivial run:\n",
+      static_cast<double>(overview.peak_kib) / 1024.0);
   const struct {
     const char* label;
     const char* input;
@@ -252,9 +253,10 @@ int main(int argc, char** argv) {
   for (const auto& entry : kPerByte) {
     struct stat info {};
     stat(in(entry.input).c_str(), &info);
-    double extra = static_cast<double>(entry.m->peak_kib - overview.peak_kib) * 1024.0;
-    std::printf("  %-44s %10.1f bytes per byte of a %.1f MB input\n", entry.label,
-                extra / static_cast<double>(info.st_size),
+    double extra =
+        static_cast<double>(entry.m->peak_kib - overview.peak_kib) * 1024.0;
+    std::printf("  %-44s %10.1f bytes per byte of a %.1f MB input\n",
+                entry.label, extra / static_cast<double>(info.st_size),
                 static_cast<double>(info.st_size) / 1e6);
   }
   std::printf("\n%s\n",

@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::vector<std::string> lines = plain_lines(input);
   std::size_t k = 0;
   std::string expected;
-  for (; k < lines.size() && !lines[k].empty(); ++k) expected += lines[k] + "\r\n";
+  for (; k < lines.size() && !lines[k].empty(); ++k)
+    expected += lines[k] + "\r\n";
   std::size_t schema_lines = k;
   std::string expected_dependencies;
   std::size_t first_dependency = k + 1;
