@@ -8,6 +8,7 @@
 #include "analysis/attribute_ids.h"
 #include "analysis/attribute_sets.h"
 #include "analysis/closure_engine.h"
+#include "analysis/components.h"
 
 // The grown set z of a dependency is the least set that holds its left side
 // and is closed under "add closure(z ∩ r) ∩ r" for every sub-schema r. Any
@@ -20,7 +21,9 @@
 //   so it is applied to z directly, and so is what a single id grows to
 //   under those dependencies (memoized per id);
 // - a sub-schema is looked at again only when z ∩ r has grown, and a search
-//   stops as soon as z holds the right side.
+//   stops as soon as z holds the right side;
+// - closure(z ∩ r) is taken on components of ids that determine each other
+//   (see components.h) and stops once it holds all of r.
 
 namespace tiskorumo {
 
@@ -32,9 +35,12 @@ struct Search {
   std::vector<std::vector<std::uint32_t>> schemas_of;
   ClosureIndex all;    // every dependency that can add something
   ClosureIndex known;  // the dependencies shown preserved so far
-  IdList base;         // closure of the empty set, within some sub-schema
-  ClosureRun grown;    // z, closed under known
-  ClosureRun closed;   // closure(z ∩ r) under all
+  std::vector<std::uint32_t> component;  // per id
+  ClosureIndex condensed;                // all, on components
+  std::vector<IdList> schema_components;
+  IdList base;        // closure of the empty set, within some sub-schema
+  ClosureRun grown;   // z, closed under known
+  ClosureRun closed;  // closure(z ∩ r) under condensed, on components
   // Per id, what it grows to alone under known as it was when computed:
   // a part of every grown set that holds the id, since known only grows.
   std::vector<IdList> implied;
@@ -146,14 +152,16 @@ bool grows_to_right_side(Search& search, std::uint32_t dep, bool* searched) {
     search.queued[r] = 0;
     if (search.in_z[r] == search.looked_at[r]) continue;
     const IdList& schema = search.schemas[r];
-    start_run(search.all, search.closed, schema);
+    start_run(search.condensed, search.closed, search.schema_components[r]);
     for (AttributeId id : schema) {
-      if (in_run(search.grown, id)) add_to_run(search.closed, id);
+      if (in_run(search.grown, id)) {
+        add_to_run(search.closed, search.component[id]);
+      }
     }
-    propagate(search.all, search.closed);
+    propagate(search.condensed, search.closed);
     std::uint32_t gained = 0;
     for (AttributeId id : schema) {
-      if (in_run(search.closed, id)) {
+      if (in_run(search.closed, search.component[id])) {
         add_to_run(search.grown, id);
         ++gained;
       }
@@ -217,12 +225,22 @@ bool procedure(const Decomposition& decomposition,
   search.implied_budget = 64 * (search.all.left_ids.size() +
                                 search.all.right_ids.size() + universe);
 
+  search.component = unit_components(search.all);
+  search.condensed = condense(search.all, search.component);
+  search.schema_components.reserve(schema_count);
+  for (const IdList& schema : search.schemas) {
+    search.schema_components.push_back(components_of(schema, search.component));
+  }
+
   // A sub-schema whose intersection with z is empty adds closure(∅) ∩ r;
   // that part is the same for every search and is added up front.
-  start_run(search.all, search.closed, {});
-  propagate(search.all, search.closed);
-  for (AttributeId id : search.closed.members) {
-    if (!search.schemas_of[id].empty()) search.base.push_back(id);
+  start_run(search.condensed, search.closed, {});
+  propagate(search.condensed, search.closed);
+  for (AttributeId id = 0; id < universe; ++id) {
+    if (!search.schemas_of[id].empty() &&
+        in_run(search.closed, search.component[id])) {
+      search.base.push_back(id);
+    }
   }
 
   std::vector<char> settled(count, 0);
