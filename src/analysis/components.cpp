@@ -17,8 +17,10 @@ std::vector<std::uint32_t> unit_components(const ClosureIndex& index) {
   const auto deps = static_cast<std::uint32_t>(index.left_begin.size() - 1);
   for (std::uint32_t dep = 0; dep < deps; ++dep) {
     IdSpan left = left_ids(index, dep);
-    if (left.size() == 1)
-      edge_begin[left[0] + 1] += right_ids(index, dep).size();
+    if (left.size() == 1) {
+      edge_begin[left[0] + 1] +=
+          static_cast<std::uint32_t>(right_ids(index, dep).size());
+    }
   }
   for (std::size_t v = 0; v < n; ++v) edge_begin[v + 1] += edge_begin[v];
   std::vector<AttributeId> heads(edge_begin[n]);
@@ -26,8 +28,9 @@ std::vector<std::uint32_t> unit_components(const ClosureIndex& index) {
   for (std::uint32_t dep = 0; dep < deps; ++dep) {
     IdSpan left = left_ids(index, dep);
     if (left.size() != 1) continue;
-    for (AttributeId head : right_ids(index, dep))
+    for (AttributeId head : right_ids(index, dep)) {
       heads[fill[left[0]]++] = head;
+    }
   }
 
   // Tarjan's algorithm with an explicit stack, so that a chain of a million
