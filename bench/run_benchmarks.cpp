@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -74,6 +75,27 @@ Measure measure(const std::vector<std::string>& argv, int repeat,
     m.peak_kib = std::max(m.peak_kib, peak);
   }
   return m;
+}
+
+// Two commands run alternately, each keeping its best time, so that a
+// change in the machine's load between them weighs on both alike.
+std::pair<Measure, Measure> measure_pair(const std::vector<std::string>& a,
+                                         const std::vector<std::string>& b,
+                                         int repeat,
+                                         const std::string& out_path) {
+  Measure first;
+  Measure second;
+  first.seconds = second.seconds = 1e300;
+  for (int i = 0; i < repeat; ++i) {
+    for (auto [argv, m] : {std::pair{&a, &first}, std::pair{&b, &second}}) {
+      double seconds = 0;
+      long peak = 0;
+      m->ok = spawn(*argv, out_path, &seconds, &peak) && m->ok;
+      m->seconds = std::min(m->seconds, seconds);
+      m->peak_kib = std::max(m->peak_kib, peak);
+    }
+  }
+  return {first, second};
 }
 
 struct Row {
@@ -192,17 +214,21 @@ int main(int argc, char** argv) {
                                 run_baseline("read-echo-sort", "mined-lost"));
   Measure mined_hold =
       add("mined, holding the read lists", run_baseline("hold", "mined"));
-  Measure io_file = add("io", run_tool("io"));
-  Measure io_naive_file = add("io, straightforward per-character program",
-                              run_baseline("naive", "io"));
+  // The tool and the straightforward program alternate, twice as often as
+  // the other runs, since the ratio of the two is a target.
+  auto [io_file, io_naive_file] =
+      measure_pair({tool, in("io"), out}, {baseline, "naive", in("io"), out},
+                   2 * repeat, "/dev/null");
+  add("io", io_file);
+  add("io, straightforward per-character program", io_naive_file);
   // Two million flushed lines cost both programs the same write calls; on a
   // file system those dominate, so the reader's share shows best with the
   // report going to /dev/null.
-  Measure io = add("io, report to /dev/null",
-                   measure({tool, in("io"), "/dev/null"}, repeat));
-  Measure io_naive =
-      add("io, straightforward program, to /dev/null",
-          measure({baseline, "naive", in("io"), "/dev/null"}, repeat));
+  auto [io, io_naive] = measure_pair({tool, in("io"), "/dev/null"},
+                                     {baseline, "naive", in("io"), "/dev/null"},
+                                     2 * repeat, "/dev/null");
+  add("io, report to /dev/null", io);
+  add("io, straightforward program, to /dev/null", io_naive);
   Measure io_hold =
       add("io, holding the read lists", run_baseline("hold", "io"));
 
