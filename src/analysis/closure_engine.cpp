@@ -24,10 +24,11 @@ void fire(const ClosureIndex& index, ClosureRun& run, std::uint32_t dep) {
 // Takes a fresh stamp; on wrap-around every stored stamp is cleared, so that
 // none can match by accident.
 void next_stamp(ClosureIndex& index, ClosureRun& run) {
-  if (++run.stamp == 0) {
+  if (++index.last_stamp == 0) {
     std::fill(index.scan_stamp.begin(), index.scan_stamp.end(), 0);
-    run.stamp = 1;
+    index.last_stamp = 1;
   }
+  run.stamp = index.last_stamp;
 }
 
 }  // namespace

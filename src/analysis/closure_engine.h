@@ -31,9 +31,10 @@ struct ClosureIndex {
   std::vector<std::vector<std::uint32_t>> watches;  // per id
   std::vector<std::uint32_t> unconditional;  // dependencies with no left ids
   // Per dependency: how many left ids are known in the set in the run
-  // stamped scan_stamp.
+  // stamped scan_stamp. Every run on the index takes a fresh stamp.
   std::vector<std::uint32_t> scan_position;
   std::vector<std::uint32_t> scan_stamp;
+  std::uint32_t last_stamp = 0;
 };
 
 // The state of one run: the set, and what is left to do.
@@ -44,7 +45,7 @@ struct ClosureRun {
   std::vector<std::uint64_t> in_target;  // bitset over the universe
   std::vector<AttributeId> target;
   std::size_t missing = 0;  // target ids not yet in the set
-  std::uint32_t stamp = 0;
+  std::uint32_t stamp = 0;  // taken from the index by start_run
   // When set: for some ids, ids known to follow from that id alone; they
   // join the set with it. Must hold only ids that the index's closure of
   // that id contains.
@@ -73,6 +74,8 @@ inline IdSpan right_ids(const ClosureIndex& index, std::uint32_t dep) {
 
 // Starts a run with an empty set and the given target (empty: no target),
 // then fires the dependencies with no left ids. Call propagate to grow it.
+// Runs on one index may follow each other but not interleave: a run moves
+// the index's watches.
 void start_run(ClosureIndex& index, ClosureRun& run, IdSpan target);
 
 // Adds id to the set of the run, for propagate to take from.
