@@ -112,8 +112,12 @@ int run(const std::vector<std::string>& args, std::ostream& console,
   write_line(target, "");
   target << lists.dependencies;
   write_line(target, "");
-  run_verdict_stage(lists.decomposition, lists.dependencies, target,
-                    to_output_file);
+  // A target that failed takes no verdict, so a large run is not analysed
+  // only to be reported as lost.
+  if (target) {
+    run_verdict_stage(lists.decomposition, lists.dependencies, target,
+                      to_output_file);
+  }
 
   if (to_output_file) {
     output_file.close();
