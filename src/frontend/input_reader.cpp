@@ -46,43 +46,51 @@ AttributeList split_on_commas(std::string_view text) {
   return names;
 }
 
+namespace {
+
+// Reads the next line of a block; false when the block ends, at an empty
+// line or the end of the input, or at a read failure, which goes into block.
+template <typename List>
+bool next_block_line(std::istream& in, std::size_t line_number,
+                     std::string& line, ReadBlock<List>& block) {
+  read_line(in, line);
+  if (in.bad()) {
+    block.problem = ReadProblem::kReadFailure;
+    block.line = line_number;
+    return false;
+  }
+  return !line.empty();
+}
+
+}  // namespace
+
 ReadBlock<Decomposition> read_decomposition(std::istream& in) {
   ReadBlock<Decomposition> block;
   std::string line;
-  for (std::size_t line_number = 1;; ++line_number) {
-    read_line(in, line);
-    if (in.bad()) {
-      block.problem = ReadProblem::kReadFailure;
-      block.line = line_number;
-      return block;
-    }
-    if (line.empty()) return block;
+  for (std::size_t number = 1; next_block_line(in, number, line, block);
+       ++number) {
     block.list.push_back(split_on_commas(line));
   }
+  return block;
 }
 
 ReadBlock<DependencyList> read_dependencies(std::istream& in,
                                             std::size_t first_line) {
   ReadBlock<DependencyList> block;
   std::string line;
-  for (std::size_t line_number = first_line;; ++line_number) {
-    read_line(in, line);
-    if (in.bad()) {
-      block.problem = ReadProblem::kReadFailure;
-      block.line = line_number;
-      return block;
-    }
-    if (line.empty()) return block;
+  for (std::size_t number = first_line;
+       next_block_line(in, number, line, block); ++number) {
     std::size_t arrow = line.find("->");
     if (arrow == std::string::npos) {
       block.problem = ReadProblem::kMissingArrow;
-      block.line = line_number;
+      block.line = number;
       return block;
     }
     std::string_view text(line);
     block.list.push_back(Dependency{split_on_commas(text.substr(0, arrow)),
                                     split_on_commas(text.substr(arrow + 2))});
   }
+  return block;
 }
 
 }  // namespace tiskorumo
