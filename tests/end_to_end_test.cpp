@@ -146,6 +146,8 @@ const std::vector<Case>& cases() {
        .status = 3,
        .after = {{"in.txt", kOverview}},
        .links = {{Link::kSymbolic, {"in.txt", "soft.txt"}}}},
+      {.name = "one device as input and output is no conflict",
+       .args = {"/dev/null", "/dev/null"}},
       {.name = "input from /dev/stdin",
        .files = {{"in.txt", kOverview}},
        .args = {"/dev/stdin"},

@@ -25,9 +25,12 @@ std::optional<struct stat> stat_path(const std::string& path) {
   return info;
 }
 
-bool same_file(const std::optional<struct stat>& a,
-               const std::optional<struct stat>& b) {
-  return a && b && a->st_dev == b->st_dev && a->st_ino == b->st_ino;
+// Whether opening b for writing would empty the file that a is. Devices
+// and pipes are not truncated, so reading and writing one is harmless.
+bool same_regular_file(const std::optional<struct stat>& a,
+                       const std::optional<struct stat>& b) {
+  return a && b && S_ISREG(a->st_mode) && a->st_dev == b->st_dev &&
+         a->st_ino == b->st_ino;
 }
 
 // Writes a message line to console; when console cannot take it, the
@@ -68,7 +71,7 @@ int run(const std::vector<std::string>& args, std::ostream& console,
   std::ofstream output_file;
   if (to_output_file) {
     // Opening the input for writing would empty it before it is read.
-    if (same_file(input_info, stat_path(args[1]))) {
+    if (same_regular_file(input_info, stat_path(args[1]))) {
       return report(console, error_console, kSameFileMessage,
                     kExitOutputUnwritable);
     }
