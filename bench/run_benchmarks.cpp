@@ -28,7 +28,7 @@ extern char** environ;
 namespace {
 
 struct Measure {
-  double seconds = 0;
+  double seconds = 1e300;  // the best so far; none yet
   long peak_kib = 0;
   bool ok = true;
 };
@@ -63,17 +63,21 @@ bool spawn(const std::vector<std::string>& argv, const std::string& out_path,
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Runs argv once more and folds the run into m: its best time, its
+// highest peak, and whether every run succeeded.
+void run_into(Measure& m, const std::vector<std::string>& argv,
+              const std::string& out_path) {
+  double seconds = 0;
+  long peak = 0;
+  m.ok = spawn(argv, out_path, &seconds, &peak) && m.ok;
+  m.seconds = std::min(m.seconds, seconds);
+  m.peak_kib = std::max(m.peak_kib, peak);
+}
+
 Measure measure(const std::vector<std::string>& argv, int repeat,
                 const std::string& out_path = "/dev/null") {
   Measure m;
-  m.seconds = 1e300;
-  for (int i = 0; i < repeat; ++i) {
-    double seconds = 0;
-    long peak = 0;
-    m.ok = spawn(argv, out_path, &seconds, &peak) && m.ok;
-    m.seconds = std::min(m.seconds, seconds);
-    m.peak_kib = std::max(m.peak_kib, peak);
-  }
+  for (int i = 0; i < repeat; ++i) run_into(m, argv, out_path);
   return m;
 }
 
@@ -85,15 +89,9 @@ std::pair<Measure, Measure> measure_pair(const std::vector<std::string>& a,
                                          const std::string& out_path) {
   Measure first;
   Measure second;
-  first.seconds = second.seconds = 1e300;
   for (int i = 0; i < repeat; ++i) {
-    for (auto [argv, m] : {std::pair{&a, &first}, std::pair{&b, &second}}) {
-      double seconds = 0;
-      long peak = 0;
-      m->ok = spawn(*argv, out_path, &seconds, &peak) && m->ok;
-      m->seconds = std::min(m->seconds, seconds);
-      m->peak_kib = std::max(m->peak_kib, peak);
-    }
+    run_into(first, a, out_path);
+    run_into(second, b, out_path);
   }
   return {first, second};
 }

@@ -43,8 +43,8 @@ struct Search {
   ClosureRun closed;  // closure(z ∩ r) under condensed, on components
   // Per id, what it grows to alone under known as it was when computed:
   // a part of every grown set that holds the id, since known only grows.
+  // Empty until computed, as it then holds at least the id.
   std::vector<IdList> implied;
-  std::vector<char> has_implied;
   // Work and memory that the memo may take, so that it never costs more
   // than a constant times the input.
   std::size_t implied_budget = 0;
@@ -119,7 +119,7 @@ void next_search(Search& search) {
 
 void memoize_implied(Search& search, IdSpan ids) {
   for (AttributeId id : ids) {
-    if (search.has_implied[id] ||
+    if (!search.implied[id].empty() ||
         search.implied_spent > search.implied_budget) {
       continue;
     }
@@ -127,7 +127,6 @@ void memoize_implied(Search& search, IdSpan ids) {
     add_to_run(search.grown, id);
     propagate(search.known, search.grown);
     search.implied[id] = search.grown.members;
-    search.has_implied[id] = 1;
     search.implied_spent += search.grown.visits + search.grown.members.size();
   }
 }
@@ -220,7 +219,6 @@ bool procedure(const Decomposition& decomposition,
   search.looked_at.assign(schema_count, 0);
   search.queued.assign(schema_count, 0);
   search.implied.resize(universe);
-  search.has_implied.assign(universe, 0);
   search.grown.implied = &search.implied;
   search.implied_budget = 64 * (search.all.left_ids.size() +
                                 search.all.right_ids.size() + universe);
