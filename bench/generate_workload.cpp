@@ -7,6 +7,23 @@
 //                          "lost" appends one dependency that is not
 //                          preserved
 //   io N                   N one-name sub-schemas and N dependencies A->A
+//   star N                 sub-schemas {X, Yi}; X->Y1, then X,Yi->Yi+1 from
+//                          i = N-1 down to 1; positive
+//   ladder N W             N+1 levels of W names, sub-schemas of two
+//                          adjacent levels, level i -> each name of level
+//                          i+1, probes level N -> first name of level k for
+//                          k = N-1 down to 0, and level N -> level 0; positive
+//   pair-ring N            the ladder's sub-schemas and steps with W = 2,
+//                          the closing level N -> level 0, and a lost
+//                          level N -> Z
+//   memo-chain N M         a chain a0 -> ... -> aN in sub-schemas {ai,
+//                          ai+1}, M gadgets x -> y -> z in {x,y} and {y,z},
+//                          M probes
+//                          ai,z -> x, and each gadget's z -> x last; positive
+//   undetermined D         109 attributes, 16 sub-schemas, about D
+//                          dependencies with left sides of 3 to 8 names,
+//                          none inside one sub-schema; every sub-schema holds
+//                          a name that nothing determines; positive
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -181,10 +198,236 @@ std::string io(int n) {
   return out;
 }
 
+// Appends names joined by commas.
+void append_names(std::string& out, const std::vector<std::string>& names) {
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (k > 0) out += ',';
+    out += names[k];
+  }
+}
+
+void append_line(std::string& out, const std::vector<std::string>& left,
+                 const std::vector<std::string>& right) {
+  append_names(out, left);
+  out += "->";
+  append_names(out, right);
+  out += '\n';
+}
+
+std::string numbered(char prefix, int i) {
+  std::string name(1, prefix);
+  name += std::to_string(i);
+  return name;
+}
+
+std::string star(int n) {
+  std::string out;
+  for (int i = 1; i <= n; ++i) {
+    out += "X,";
+    out += numbered('Y', i);
+    out += '\n';
+  }
+  out += "\nX->Y1\n";
+  for (int i = n - 1; i >= 1; --i) {
+    append_line(out, {"X", numbered('Y', i)}, {numbered('Y', i + 1)});
+  }
+  return out;
+}
+
+// Level i of a ladder: W names.
+std::vector<std::string> level(char prefix, int i, int width) {
+  std::vector<std::string> names;
+  for (int j = 0; j < width; ++j) {
+    std::string name = numbered(prefix, i);
+    name += '_';
+    name += std::to_string(j);
+    names.push_back(name);
+  }
+  return names;
+}
+
+// Sub-schemas of two adjacent levels, and level i -> each name of level i+1.
+void append_levels(std::string& schemas, std::string& dependencies, char prefix,
+                   int levels, int width) {
+  for (int i = 0; i < levels; ++i) {
+    std::vector<std::string> both = level(prefix, i, width);
+    std::vector<std::string> next = level(prefix, i + 1, width);
+    both.insert(both.end(), next.begin(), next.end());
+    append_names(schemas, both);
+    schemas += '\n';
+    for (const std::string& name : next) {
+      append_line(dependencies, level(prefix, i, width), {name});
+    }
+  }
+}
+
+std::string ladder(int n, int width) {
+  std::string out;
+  std::string dependencies;
+  append_levels(out, dependencies, 'l', n, width);
+  out += '\n';
+  out += dependencies;
+  for (int k = n - 1; k >= 0; --k) {
+    append_line(out, level('l', n, width), {level('l', k, width).front()});
+  }
+  append_line(out, level('l', n, width), level('l', 0, width));
+  return out;
+}
+
+std::string pair_ring(int n) {
+  std::string out;
+  std::string dependencies;
+  append_levels(out, dependencies, 'p', n, 2);
+  out += '\n';
+  out += dependencies;
+  append_line(out, level('p', n, 2), level('p', 0, 2));
+  append_line(out, level('p', n, 2), {"Z"});
+  return out;
+}
+
+std::string memo_chain(int n, int m) {
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    append_names(out, {numbered('a', i), numbered('a', i + 1)});
+    out += '\n';
+  }
+  for (int j = 0; j < m; ++j) {
+    append_names(out, {numbered('x', j), numbered('y', j)});
+    out += '\n';
+    append_names(out, {numbered('y', j), numbered('z', j)});
+    out += '\n';
+  }
+  out += '\n';
+  for (int i = 0; i < n; ++i) {
+    append_line(out, {numbered('a', i)}, {numbered('a', i + 1)});
+  }
+  for (int j = 0; j < m; ++j) {
+    append_line(out, {numbered('x', j)}, {numbered('y', j)});
+    append_line(out, {numbered('y', j)}, {numbered('z', j)});
+  }
+  // The first half of the probes start at distinct names past the middle of
+  // the chain, the rest at its start.
+  for (int j = 0; j < m; ++j) {
+    int start = j < m / 2 && n / 2 + j < n ? n / 2 + j : 0;
+    append_line(out, {numbered('a', start), numbered('z', j)},
+                {numbered('x', j)});
+  }
+  for (int j = 0; j < m; ++j) {
+    append_line(out, {numbered('z', j)}, {numbered('x', j)});
+  }
+  return out;
+}
+
+// 93 ordinary attributes in 16 sub-schemas of 12, each overlapping the next
+// by 6, and one name per sub-schema that no dependency determines. The
+// dependencies form chains of links around the sub-schemas: link k has a
+// left side X in sub-schema r, three dependencies from X to names R shared
+// with the next sub-schema, widened on the right by a name of the next
+// link's R outside r (so none lies within one sub-schema), and one composed
+// dependency X -> part of the next link's R. The next link's left side is
+// drawn from R, so every widening name is reached through the chain.
+std::string undetermined(int dependencies) {
+  constexpr int kOrdinary = 93;
+  constexpr int kCount = 16;
+  constexpr int kLinks = 64;  // per chain
+  std::mt19937 random(109);
+  auto ordinary = [](int r) {
+    std::vector<int> ids(12);
+    for (int j = 0; j < 12; ++j) ids[j] = (6 * r + j) % kOrdinary;
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+  auto size = [&random](int low, int high) {
+    return static_cast<std::size_t>(
+        std::uniform_int_distribution<int>(low, high)(random));
+  };
+  auto names = [](const std::vector<int>& ids) {
+    std::vector<std::string> result;
+    for (int id : ids) {
+      char name[8];
+      std::snprintf(name, sizeof name, "c%03d", id);
+      result.emplace_back(name);
+    }
+    return result;
+  };
+  std::string out;
+  for (int r = 0; r < kCount; ++r) {
+    std::vector<int> ids = ordinary(r);
+    ids.push_back(kOrdinary + r);
+    append_names(out, names(ids));
+    out += '\n';
+  }
+  out += '\n';
+  for (int r = 0; r < kCount; ++r) {
+    std::vector<int> ids = ordinary(r);
+    std::vector<int> left = draw(random, ids, 2);
+    left.push_back(kOrdinary + r);
+    append_line(out, names(left), names(draw(random, ids, 1, left)));
+  }
+  struct Link {
+    int schema;
+    std::vector<int> left;
+    std::vector<int> reached;  // R
+  };
+  int written = 0;
+  while (written < dependencies) {
+    std::vector<Link> chain;
+    int r = static_cast<int>(size(0, kCount - 1));
+    std::vector<int> pool = ordinary(r);
+    for (int k = 0; k < kLinks; ++k, r = (r + 1) % kCount) {
+      std::vector<int> shared =
+          intersect(ordinary(r), ordinary((r + 1) % kCount));
+      Link link{r, draw(random, pool, size(3, 8)), {}};
+      link.reached = draw(random, shared, size(3, 6), link.left);
+      if (link.left.size() < 3 || link.reached.size() < 3) break;
+      chain.push_back(link);
+      pool =
+          unite(intersect(link.left, ordinary((r + 1) % kCount)), link.reached);
+    }
+    for (std::size_t k = 0; k < chain.size(); ++k) {
+      const Link& link = chain[k];
+      std::vector<int> outside;
+      if (k + 1 < chain.size()) {
+        std::vector<int> inside = ordinary(link.schema);
+        for (int id : chain[k + 1].reached) {
+          if (!std::binary_search(inside.begin(), inside.end(), id)) {
+            outside.push_back(id);
+          }
+        }
+      }
+      std::vector<int> rest = link.reached;
+      std::shuffle(rest.begin(), rest.end(), random);
+      for (int d = 0; d < 3 && !rest.empty(); ++d) {
+        std::size_t take = d == 2
+                               ? rest.size()
+                               : std::min<std::size_t>(size(1, 2), rest.size());
+        std::vector<int> right(rest.end() - static_cast<long>(take),
+                               rest.end());
+        rest.resize(rest.size() - take);
+        if (!outside.empty()) {
+          right.push_back(
+              outside[size(0, static_cast<int>(outside.size()) - 1)]);
+        }
+        std::sort(right.begin(), right.end());
+        right.erase(std::unique(right.begin(), right.end()), right.end());
+        append_line(out, names(link.left), names(right));
+        ++written;
+      }
+      if (!outside.empty()) {
+        append_line(out, names(link.left),
+                    names(draw(random, outside, size(1, 2))));
+        ++written;
+      }
+    }
+  }
+  return out;
+}
+
 int usage() {
   std::fputs(
       "usage: tiskorumo_workload overview | ring N [reverse] | "
-      "mined positive|lost | io N\n",
+      "mined positive|lost | io N | star N | ladder N W | pair-ring N |\n"
+      "memo-chain N M | undetermined D\n",
       stderr);
   return 1;
 }
@@ -204,6 +447,16 @@ int main(int argc, char** argv) {
     out = mined(std::string(argv[2]) == "lost");
   } else if (kind == "io" && argc >= 3) {
     out = io(std::atoi(argv[2]));
+  } else if (kind == "star" && argc >= 3) {
+    out = star(std::atoi(argv[2]));
+  } else if (kind == "ladder" && argc >= 4) {
+    out = ladder(std::atoi(argv[2]), std::atoi(argv[3]));
+  } else if (kind == "pair-ring" && argc >= 3) {
+    out = pair_ring(std::atoi(argv[2]));
+  } else if (kind == "memo-chain" && argc >= 4) {
+    out = memo_chain(std::atoi(argv[2]), std::atoi(argv[3]));
+  } else if (kind == "undetermined" && argc >= 3) {
+    out = undetermined(std::atoi(argv[2]));
   } else {
     return usage();
   }

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/verdict_stage.h"
 #include "frontend/input_reader.h"
 #include "frontend/report_writer.h"
+#include "frontend/verdict_stage.h"
 
 namespace {
 

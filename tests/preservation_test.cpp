@@ -5,6 +5,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "analysis/attribute_sets.h"
 #include "escaped.h"
@@ -114,21 +115,70 @@ TEST(PreservationTest, LargeRingsInBothOrders) {
   }
 }
 
+// The search's shortcuts, each off, and its budgets at zero: none may
+// change a verdict.
+struct NamedOptions {
+  const char* name;
+  SearchOptions options;
+};
+
+std::vector<NamedOptions> option_table() {
+  std::vector<NamedOptions> table = {{"default", {}}};
+  auto with = [&table](const char* name, auto change) {
+    SearchOptions options;
+    change(options);
+    table.push_back({name, options});
+  };
+  with("no settling", [](SearchOptions& o) { o.settle_within_schema = false; });
+  with("no proven", [](SearchOptions& o) { o.apply_proven = false; });
+  with("no lemmas", [](SearchOptions& o) { o.lemmas = false; });
+  with("no stored closures",
+       [](SearchOptions& o) { o.store_closures = false; });
+  with("no bound", [](SearchOptions& o) { o.bound_looks = false; });
+  with("bound at once", [](SearchOptions& o) { o.look_slack = 0; });
+  with("zero budget", [](SearchOptions& o) {
+    o.budget_per_id = 0;
+    o.budget_floor = 0;
+  });
+  with("tiny budget", [](SearchOptions& o) {
+    o.budget_per_id = 0.5;
+    o.budget_floor = 4;
+  });
+  with("all off", [](SearchOptions& o) {
+    o = SearchOptions{false, false, false, false, false, 0, 0, 0};
+  });
+  return table;
+}
+
 TEST(PreservationTest, MatchesReferenceOnRandomInputs) {
-  std::mt19937 random(12345);
-  int positive = 0;
-  const int kRuns = 20000;
-  for (int i = 0; i < kRuns; ++i) {
-    RandomCase c = random_case(random);
-    bool expected = reference_procedure(c.decomposition, c.dependencies);
-    positive += expected;
-    ASSERT_EQ(procedure(c.decomposition, c.dependencies), expected)
-        << "case " << i << "\n"
-        << describe(c);
+  const std::vector<NamedOptions> table = option_table();
+  const struct {
+    const char* name;
+    CaseShape shape;
+    int runs;
+  } kShapes[] = {{"small", kSmallCases, 20000}, {"larger", kLargerCases, 6000}};
+  for (const auto& shape : kShapes) {
+    std::mt19937 random(12345);
+    int positive = 0;
+    const int kRuns = shape.runs;
+    for (int i = 0; i < kRuns; ++i) {
+      RandomCase c = random_case(random, shape.shape);
+      bool expected = reference_procedure(c.decomposition, c.dependencies);
+      positive += expected;
+      ASSERT_EQ(procedure(c.decomposition, c.dependencies), expected)
+          << shape.name << " case " << i << "\n"
+          << describe(c);
+      Problem problem = make_problem(c.decomposition, c.dependencies);
+      for (const NamedOptions& entry : table) {
+        ASSERT_EQ(preserves(problem, entry.options), expected)
+            << entry.name << ", " << shape.name << " case " << i << "\n"
+            << describe(c);
+      }
+    }
+    // Both verdicts must be well represented for the comparison to mean much.
+    EXPECT_GT(positive, kRuns / 10) << shape.name;
+    EXPECT_LT(positive, kRuns - kRuns / 10) << shape.name;
   }
-  // Both verdicts must be well represented for the comparison to mean much.
-  EXPECT_GT(positive, kRuns / 10);
-  EXPECT_LT(positive, kRuns - kRuns / 10);
 }
 
 }  // namespace

@@ -17,13 +17,29 @@ struct RandomCase {
   AttributeList x;  // a start set for closure
 };
 
+// The most of each thing a case may hold.
+struct CaseShape {
+  int names = 7;
+  int schemas = 4;
+  int schema_size = 4;
+  int dependencies = 6;
+  int side = 3;
+};
+
+// Few names and short lists: repeats, empty names and empty lists.
+inline constexpr CaseShape kSmallCases{};
+// More names, sub-schemas and dependencies, so that searches take several
+// looks and learn from each other.
+inline constexpr CaseShape kLargerCases{12, 7, 5, 16, 3};
+
 // A sorted case whose every choice comes from pick(low, high), a number in
 // [low, high]: a random engine in the tests, the fuzzer's bytes in the fuzz
 // target.
 template <typename Pick>
-RandomCase make_case(Pick pick) {
-  static const char* const kPool[] = {"A", "B", "C", "", "D", " A", "\xe9"};
-  const int names = pick(1, 7);
+RandomCase make_case(Pick pick, const CaseShape& shape = kSmallCases) {
+  static const char* const kPool[] = {"A",    "B", "C", "",  "D", " A",
+                                      "\xe9", "E", "F", "G", "H", "I"};
+  const int names = pick(1, shape.names);
   auto list = [&](int most) {
     AttributeList result;
     for (int n = pick(0, most); n > 0; --n) {
@@ -32,21 +48,26 @@ RandomCase make_case(Pick pick) {
     return result;
   };
   RandomCase c;
-  for (int n = pick(0, 4); n > 0; --n) c.decomposition.push_back(list(4));
-  for (int n = pick(0, 6); n > 0; --n) {
-    c.dependencies.push_back(Dependency{list(3), list(3)});
+  for (int n = pick(0, shape.schemas); n > 0; --n) {
+    c.decomposition.push_back(list(shape.schema_size));
   }
-  c.x = list(3);
+  for (int n = pick(0, shape.dependencies); n > 0; --n) {
+    c.dependencies.push_back(Dependency{list(shape.side), list(shape.side)});
+  }
+  c.x = list(shape.side);
   Sort(c.decomposition);
   Sort(c.dependencies);
   c.x.sort();
   return c;
 }
 
-inline RandomCase random_case(std::mt19937& random) {
-  return make_case([&random](int low, int high) {
-    return std::uniform_int_distribution<int>(low, high)(random);
-  });
+inline RandomCase random_case(std::mt19937& random,
+                              const CaseShape& shape = kSmallCases) {
+  return make_case(
+      [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+      },
+      shape);
 }
 
 // The case as an input file would hold it, with names shown escaped.

@@ -2,33 +2,32 @@
 
 #include <algorithm>
 
-#include "analysis/attribute_ids.h"
-#include "analysis/closure_engine.h"
+#include "analysis/attribute_sets.h"
+#include "analysis/problem.h"
+#include "analysis/rule_index.h"
 
 namespace tiskorumo {
 
 AttributeList closure(const AttributeList& x,
                       const DependencyList& dependencies) {
-  AttributeIds ids;
-  count_names(ids, x);
-  for (const Dependency& d : dependencies) {
-    count_names(ids, d.left);
-    count_names(ids, d.right);
-  }
-  assign_ids(ids);
-
-  ClosureIndex index = make_closure_index(ids.name_of_id.size());
-  for (const Dependency& d : dependencies) {
-    add_dependency(index, to_ids(ids, d.left), to_ids(ids, d.right));
-  }
+  // Names of x that no dependency can use or add pass through unchanged,
+  // so the closure on ids is joined back with x.
+  const Problem problem = make_problem(Decomposition{}, dependencies);
+  RuleIndex index(problem.universe(), &problem.dependencies);
+  const auto count = static_cast<std::uint32_t>(problem.dependencies.size());
+  for (std::uint32_t dep = 0; dep < count; ++dep) index.add_shared(dep);
   ClosureRun run;
-  start_run(index, run, {});
-  for (AttributeId id : to_ids(ids, x)) add_to_run(run, id);
-  propagate(index, run);
+  index.start(run, {});
+  for (AttributeId id : to_ids(problem, x)) add_to_run(run, id);
+  index.propagate(run);
 
   IdList members = run.members;
   std::sort(members.begin(), members.end());
-  return to_names(ids, members);
+  AttributeList names;
+  for (AttributeId id : members) {
+    names.emplace_back(problem.name_of_id[id]);
+  }
+  return Union(x, names);
 }
 
 }  // namespace tiskorumo

@@ -3,6 +3,8 @@
 #define TISKORUMO_ANALYSIS_PRESERVATION_H_
 
 #include "analysis/dependency_types.h"
+#include "analysis/preservation_search.h"
+#include "analysis/problem.h"
 
 namespace tiskorumo {
 
@@ -12,6 +14,9 @@ namespace tiskorumo {
 // side. Closures are taken under the whole list. Takes every list sorted.
 bool procedure(const Decomposition& decomposition,
                const DependencyList& dependencies);
+
+// The same test on a problem's ids, with the search's shortcuts as given.
+bool preserves(const Problem& problem, const SearchOptions& options = {});
 
 }  // namespace tiskorumo
 

@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "analysis/dependency_types.h"
-#include "analysis/verdict_stage.h"
 #include "frontend/exit_status.h"
 #include "frontend/input_reader.h"
 #include "frontend/report_writer.h"
+#include "frontend/verdict_stage.h"
 
 namespace tiskorumo {
 

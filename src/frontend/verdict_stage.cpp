@@ -1,4 +1,4 @@
-#include "analysis/verdict_stage.h"
+#include "frontend/verdict_stage.h"
 
 #include "analysis/attribute_sets.h"
 #include "analysis/preservation.h"

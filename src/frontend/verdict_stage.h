@@ -1,6 +1,6 @@
 // The last stage of a run: sorts the lists, decides, writes the verdict.
-#ifndef TISKORUMO_ANALYSIS_VERDICT_STAGE_H_
-#define TISKORUMO_ANALYSIS_VERDICT_STAGE_H_
+#ifndef TISKORUMO_FRONTEND_VERDICT_STAGE_H_
+#define TISKORUMO_FRONTEND_VERDICT_STAGE_H_
 
 #include <ostream>
 
@@ -16,4 +16,4 @@ void run_verdict_stage(Decomposition& decomposition,
 
 }  // namespace tiskorumo
 
-#endif  // TISKORUMO_ANALYSIS_VERDICT_STAGE_H_
+#endif  // TISKORUMO_FRONTEND_VERDICT_STAGE_H_

@@ -1,0 +1,116 @@
+// The lists of one run as read, held compactly: the file's bytes once, in
+// one buffer, and each line of the two blocks as a span of it. A sub-schema
+// line is its names separated by commas; a dependency line is its left
+// names, the first "->", and its right names.
+#ifndef TISKORUMO_ANALYSIS_INPUT_H_
+#define TISKORUMO_ANALYSIS_INPUT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tiskorumo {
+
+// The names of a text cut at every comma, as views of it: k commas give
+// k + 1 names, "" gives one empty name.
+class CommaSeparated {
+ public:
+  explicit CommaSeparated(std::string_view text) : text_(text) {}
+
+  class iterator {
+   public:
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    iterator(std::string_view rest, bool done);
+    std::string_view operator*() const { return name_; }
+    iterator& operator++();
+    iterator operator++(int) {
+      iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const iterator& other) const {
+      return done_ == other.done_ &&
+             (done_ || rest_.data() == other.rest_.data());
+    }
+
+   private:
+    std::string_view name_;
+    std::string_view rest_;  // after name_ and its comma
+    bool last_ = false;      // name_ ended the text
+    bool done_ = true;
+  };
+
+  iterator begin() const { return iterator(text_, false); }
+  iterator end() const { return iterator(); }
+  std::string_view text() const { return text_; }
+
+ private:
+  std::string_view text_;
+};
+
+// A dependency line cut at its first "->".
+struct DependencyText {
+  std::string_view left;
+  std::string_view right;
+};
+
+// Splits a dependency line; assumes it holds "->".
+DependencyText split_dependency(std::string_view line);
+
+class Input {
+ public:
+  // The reader's side. bytes() grows as the file is read; each line is
+  // recorded by the offset where it ends, once the bytes up to its end and
+  // its line feed (if any) are in.
+  std::string& bytes() { return bytes_; }
+  void add_line(std::size_t end);
+  // The line just added was the empty line that ends the sub-schema block.
+  void end_schema_block();
+
+  const std::string& bytes() const { return bytes_; }
+  std::size_t schema_count() const {
+    return has_dependency_block_ ? schema_count_ : line_count();
+  }
+  std::size_t dependency_count() const {
+    return has_dependency_block_ ? line_count() - schema_count_ - 1 : 0;
+  }
+  std::string_view schema_line(std::size_t i) const { return line(i); }
+  std::string_view dependency_line(std::size_t j) const {
+    return line(schema_count_ + 1 + j);
+  }
+  // File line numbers, from 1; the empty line between the blocks counts.
+  static std::size_t schema_line_number(std::size_t i) { return i + 1; }
+  std::size_t dependency_line_number(std::size_t j) const {
+    return schema_count_ + 2 + j;
+  }
+  std::size_t first_dependency_line_number() const {
+    return dependency_line_number(0);
+  }
+  bool has_dependency_block() const { return has_dependency_block_; }
+
+  // The text of line k, counting the sub-schema lines, then the empty line
+  // between the blocks, then the dependency lines.
+  std::string_view line(std::size_t k) const;
+  std::size_t line_count() const { return end_low_.size(); }
+
+ private:
+  std::size_t end(std::size_t k) const;
+
+  std::string bytes_;  // growing: the file up to the end of what was read
+  // Line k ends at end_low_[k] plus 2^32 times the number of entries of
+  // wraps_ at most k: four bytes a line, whatever the file's size.
+  std::vector<std::uint32_t> end_low_;  // growing
+  std::vector<std::size_t> wraps_;      // growing, ascending
+  // Set once, when the empty line after the sub-schemas is read.
+  std::size_t schema_count_ = 0;
+  bool has_dependency_block_ = false;
+};
+
+}  // namespace tiskorumo
+
+#endif  // TISKORUMO_ANALYSIS_INPUT_H_

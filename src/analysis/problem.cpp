@@ -1,0 +1,263 @@
+#include "analysis/problem.h"
+
+#include <algorithm>
+#include <cassert>
+#include <new>
+#include <string>
+
+#include "analysis/generations.h"
+
+namespace tiskorumo {
+
+void IdLists::add(IdSpan ids) {
+  ids_.insert(ids_.end(), ids.begin(), ids.end());
+  begin_.push_back(ids_.size());
+}
+
+std::uint32_t RuleSides::add(IdSpan left, IdSpan right) {
+  // Rule numbers are 32 bits; a list of 2^32 rules cannot be held anyway.
+  if (left_size_.size() >= UINT32_MAX || left.size() >= UINT32_MAX) {
+    throw std::bad_alloc();
+  }
+  auto rule = static_cast<std::uint32_t>(left_size_.size());
+  ids_.insert(ids_.end(), left.begin(), left.end());
+  ids_.insert(ids_.end(), right.begin(), right.end());
+  left_size_.push_back(static_cast<std::uint32_t>(left.size()));
+  begin_.push_back(ids_.size());
+  return rule;
+}
+
+namespace {
+
+std::string_view view(const std::string& name) { return name; }
+std::string_view view(std::string_view name) { return name; }
+
+// The two sides of a dependency, from either kind of list.
+const AttributeList& left_of(const Dependency& d) { return d.left; }
+const AttributeList& right_of(const Dependency& d) { return d.right; }
+CommaSeparated left_of(const DependencyText& d) {
+  return CommaSeparated(d.left);
+}
+CommaSeparated right_of(const DependencyText& d) {
+  return CommaSeparated(d.right);
+}
+
+// Interns the names of one kind of lists. Every name of an open dependency
+// gets a slot; copies are counted per list.
+class Interner {
+ public:
+  template <typename Names>
+  void count(const Names& names) {
+    marks_.clear_all();
+    for (const auto& name : names) {
+      auto [it, added] = slots_.try_emplace(view(name), 0);
+      if (added) {
+        it->second = static_cast<std::uint32_t>(copies_.size());
+        copies_.push_back(0);
+        seen_.push_back(0);
+        marks_.resize(copies_.size());
+      }
+      std::uint32_t copy = next_copy(it->second);
+      copies_[it->second] = std::max(copies_[it->second], copy + 1);
+    }
+  }
+
+  // Numbers the names in name order and fills problem's name tables.
+  void assign(Problem& problem) {
+    std::vector<std::string_view> names;
+    names.reserve(slots_.size());
+    for (const auto& [name, slot] : slots_) names.push_back(name);
+    std::sort(names.begin(), names.end());
+    first_id_.resize(copies_.size());
+    for (std::string_view name : names) {
+      std::uint32_t slot = slots_[name];
+      auto first = static_cast<AttributeId>(problem.name_of_id.size());
+      first_id_[slot] = first;
+      problem.first_id.emplace(name, first);
+      problem.name_of_id.insert(problem.name_of_id.end(), copies_[slot], name);
+    }
+  }
+
+  // The ids of names, ascending, into ids.
+  template <typename Names>
+  void to_ids(const Names& names, IdList& ids) {
+    ids.clear();
+    marks_.clear_all();
+    for (const auto& name : names) {
+      auto it = slots_.find(view(name));
+      if (it == slots_.end()) continue;
+      std::uint32_t copy = next_copy(it->second);
+      if (copy < copies_[it->second]) {
+        ids.push_back(first_id_[it->second] + copy);
+      }
+    }
+    std::sort(ids.begin(), ids.end());
+  }
+
+ private:
+  std::uint32_t next_copy(std::uint32_t slot) {
+    if (marks_.mark(slot)) seen_[slot] = 0;
+    return seen_[slot]++;
+  }
+
+  std::unordered_map<std::string_view, std::uint32_t> slots_;
+  std::vector<std::uint32_t> copies_;  // per slot: most copies in a list
+  std::vector<AttributeId> first_id_;  // per slot, once assigned
+  std::vector<std::uint32_t> seen_;    // per slot: copies in this list
+  Generations marks_;                  // per slot: seen_ is valid
+};
+
+// Whether every name of right has its own partner in left.
+template <typename Names>
+bool right_within_left(const Names& left, const Names& right,
+                       std::vector<std::string_view>& left_names,
+                       std::vector<std::string_view>& right_names) {
+  auto first = left.begin();
+  auto second = right.begin();
+  // The common case of one name a side needs no sorting.
+  if (first != left.end() && second != right.end()) {
+    auto first_next = first;
+    auto second_next = second;
+    if (++first_next == left.end() && ++second_next == right.end()) {
+      return view(*first) == view(*second);
+    }
+  }
+  left_names.clear();
+  right_names.clear();
+  for (const auto& name : left) left_names.push_back(view(name));
+  for (const auto& name : right) right_names.push_back(view(name));
+  if (right_names.size() > left_names.size()) return false;
+  std::sort(left_names.begin(), left_names.end());
+  std::sort(right_names.begin(), right_names.end());
+  return std::includes(left_names.begin(), left_names.end(),
+                       right_names.begin(), right_names.end());
+}
+
+template <typename Schemas, typename Dependencies>
+Problem build(const Schemas& schemas, const Dependencies& dependencies) {
+  Problem problem;
+  Interner interner;
+  std::vector<std::string_view> left_names;
+  std::vector<std::string_view> right_names;
+  std::size_t index = 0;
+  for (const auto& d : dependencies) {
+    const auto& left = left_of(d);
+    const auto& right = right_of(d);
+    if (!right_within_left(left, right, left_names, right_names)) {
+      interner.count(left);
+      interner.count(right);
+      problem.dependency_origin.push_back(index);
+    }
+    ++index;
+  }
+  if (problem.dependency_origin.empty()) return problem;
+  interner.assign(problem);
+
+  IdList left_ids;
+  IdList right_ids;
+  std::size_t next_open = 0;
+  index = 0;
+  for (const auto& d : dependencies) {
+    if (next_open < problem.dependency_origin.size() &&
+        problem.dependency_origin[next_open] == index) {
+      interner.to_ids(left_of(d), left_ids);
+      interner.to_ids(right_of(d), right_ids);
+      problem.dependencies.add(left_ids, right_ids);
+      ++next_open;
+    }
+    ++index;
+  }
+  index = 0;
+  for (const auto& schema : schemas) {
+    interner.to_ids(schema, left_ids);
+    if (!left_ids.empty()) {
+      problem.schemas.add(left_ids);
+      problem.schema_origin.push_back(index);
+    }
+    ++index;
+  }
+  return problem;
+}
+
+// The lines of input as ranges of names, for build().
+class SchemaLines {
+ public:
+  explicit SchemaLines(const Input& input) : input_(input) {}
+  class iterator {
+   public:
+    iterator(const Input& input, std::size_t i) : input_(&input), i_(i) {}
+    CommaSeparated operator*() const {
+      return CommaSeparated(input_->schema_line(i_));
+    }
+    iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator!=(const iterator& other) const { return i_ != other.i_; }
+
+   private:
+    const Input* input_;
+    std::size_t i_;
+  };
+  iterator begin() const { return iterator(input_, 0); }
+  iterator end() const { return iterator(input_, input_.schema_count()); }
+
+ private:
+  const Input& input_;
+};
+
+class DependencyLines {
+ public:
+  explicit DependencyLines(const Input& input) : input_(input) {}
+  class iterator {
+   public:
+    iterator(const Input& input, std::size_t j) : input_(&input), j_(j) {}
+    DependencyText operator*() const {
+      return split_dependency(input_->dependency_line(j_));
+    }
+    iterator& operator++() {
+      ++j_;
+      return *this;
+    }
+    bool operator!=(const iterator& other) const { return j_ != other.j_; }
+
+   private:
+    const Input* input_;
+    std::size_t j_;
+  };
+  iterator begin() const { return iterator(input_, 0); }
+  iterator end() const { return iterator(input_, input_.dependency_count()); }
+
+ private:
+  const Input& input_;
+};
+
+}  // namespace
+
+Problem make_problem(const Decomposition& decomposition,
+                     const DependencyList& dependencies) {
+  return build(decomposition, dependencies);
+}
+
+Problem make_problem(const Input& input) {
+  return build(SchemaLines(input), DependencyLines(input));
+}
+
+IdList to_ids(const Problem& problem, const AttributeList& names) {
+  IdList ids;
+  // Per name met: the id of its next copy.
+  std::unordered_map<std::string_view, AttributeId> next_id;
+  for (const std::string& name : names) {
+    auto known = problem.first_id.find(name);
+    if (known == problem.first_id.end()) continue;
+    auto [it, added] = next_id.try_emplace(name, known->second);
+    AttributeId id = it->second++;
+    if (id < problem.universe() && problem.name_of_id[id] == name) {
+      ids.push_back(id);
+    }
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+}  // namespace tiskorumo

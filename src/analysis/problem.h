@@ -1,0 +1,93 @@
+// The preservation problem on dense integer ids, built once from the lists
+// as read. A name that some dependency side holds up to c times gets c ids,
+// one per copy, and a list holding it m times stands for the first m copies:
+// multiset union, intersection and inclusion then become set operations.
+#ifndef TISKORUMO_ANALYSIS_PROBLEM_H_
+#define TISKORUMO_ANALYSIS_PROBLEM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "analysis/dependency_types.h"
+#include "analysis/input.h"
+
+namespace tiskorumo {
+
+using AttributeId = std::uint32_t;
+using IdList = std::vector<AttributeId>;
+using IdSpan = std::span<const AttributeId>;
+
+// Lists of ids, stored one after the other.
+class IdLists {
+ public:
+  void add(IdSpan ids);
+  std::size_t size() const { return begin_.size() - 1; }
+  IdSpan operator[](std::size_t i) const {
+    return IdSpan(ids_).subspan(begin_[i], begin_[i + 1] - begin_[i]);
+  }
+  std::size_t id_count() const { return ids_.size(); }
+
+ private:
+  std::vector<std::size_t> begin_{0};  // growing
+  std::vector<AttributeId> ids_;       // growing
+};
+
+// Rules left -> right, their sides stored one after the other.
+class RuleSides {
+ public:
+  // Adds a rule; returns its number.
+  std::uint32_t add(IdSpan left, IdSpan right);
+  std::size_t size() const { return left_size_.size(); }
+  IdSpan left(std::uint32_t rule) const {
+    return IdSpan(ids_).subspan(begin_[rule], left_size_[rule]);
+  }
+  IdSpan right(std::uint32_t rule) const {
+    std::size_t start = begin_[rule] + left_size_[rule];
+    return IdSpan(ids_).subspan(start, begin_[rule + 1] - start);
+  }
+  std::size_t id_count() const { return ids_.size(); }
+
+ private:
+  std::vector<std::size_t> begin_{0};     // growing
+  std::vector<std::uint32_t> left_size_;  // growing
+  std::vector<AttributeId> ids_;          // growing
+};
+
+struct Problem {
+  // The name of every id; the ids of one name's copies are side by side,
+  // and ids are ordered like the names. The views point into the lists the
+  // problem was made from, which must outlive it.
+  std::vector<std::string_view> name_of_id;
+  // The dependencies whose right side does not lie within their left side,
+  // in input order, each side as ascending ids. The others hold in every
+  // grown set and never add to a closure; only names of these get ids.
+  RuleSides dependencies;
+  std::vector<std::size_t> dependency_origin;  // index in the input's list
+  // The sub-schemas cut down to the ids, ascending; those left empty are
+  // dropped, since they never add anything.
+  IdLists schemas;
+  std::vector<std::size_t> schema_origin;  // index in the input's list
+  // The first id of every name that has ids.
+  std::unordered_map<std::string_view, AttributeId> first_id;
+
+  std::size_t universe() const { return name_of_id.size(); }
+};
+
+// The problem of lists whose names need not be sorted.
+Problem make_problem(const Decomposition& decomposition,
+                     const DependencyList& dependencies);
+
+// The problem of the lists of input.
+Problem make_problem(const Input& input);
+
+// The ids of names under problem: the names it knows, each copy up to the
+// ones it counted; ascending.
+IdList to_ids(const Problem& problem, const AttributeList& names);
+
+}  // namespace tiskorumo
+
+#endif  // TISKORUMO_ANALYSIS_PROBLEM_H_

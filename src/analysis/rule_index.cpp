@@ -1,0 +1,188 @@
+#include "analysis/rule_index.h"
+
+#include <algorithm>
+#include <cassert>
+#include <new>
+
+namespace tiskorumo {
+
+namespace {
+
+void set_bit(std::vector<std::uint64_t>& bits, AttributeId id) {
+  bits[id >> 6] |= std::uint64_t{1} << (id & 63);
+}
+
+void clear_bit(std::vector<std::uint64_t>& bits, AttributeId id) {
+  bits[id >> 6] &= ~(std::uint64_t{1} << (id & 63));
+}
+
+bool has_bit(const std::vector<std::uint64_t>& bits, AttributeId id) {
+  return (bits[id >> 6] >> (id & 63)) & 1;
+}
+
+}  // namespace
+
+void add_to_run(ClosureRun& run, AttributeId id) {
+  if (in_run(run, id)) return;
+  set_bit(run.in_set, id);
+  run.members.push_back(id);
+  if (has_bit(run.in_target, id)) --run.missing;
+}
+
+RuleIndex::RuleIndex(std::size_t universe, const RuleSides* shared)
+    : shared_(shared), head_(universe, kNone) {}
+
+void RuleIndex::add_entry(Kind kind, std::uint32_t ref, IdSpan left) {
+  // An entry packs its kind beside a 30-bit number; more rules than that
+  // cannot be held in memory anyway.
+  if (entry_.size() >= kNone || ref >= (std::uint32_t{1} << kKindShift)) {
+    throw std::bad_alloc();
+  }
+  auto entry = static_cast<std::uint32_t>(entry_.size());
+  entry_.push_back((static_cast<std::uint32_t>(kind) << kKindShift) | ref);
+  scan_position_.push_back(0);
+  scans_.resize(entry_.size());
+  if (left.empty()) {
+    next_.push_back(kNone);
+    unconditional_.push_back(entry);
+  } else {
+    assert(left.front() < head_.size());
+    next_.push_back(head_[left.front()]);
+    head_[left.front()] = entry;
+  }
+}
+
+void RuleIndex::add_shared(std::uint32_t rule) {
+  add_entry(kShared, rule, shared_->left(rule));
+}
+
+void RuleIndex::add_rule(IdSpan left, IdSpan right) {
+  std::uint32_t rule = own_.add(left, right);
+  set_of_own_.push_back(kNoSet);
+  add_entry(kOwn, rule, left);
+}
+
+std::uint32_t RuleIndex::add_set(IdSpan members) {
+  assert(std::is_sorted(members.begin(), members.end()));
+  auto set = static_cast<std::uint32_t>(sets_.size());
+  sets_.add(members);
+  sets_added_.resize(sets_.size());
+  return set;
+}
+
+void RuleIndex::add_set_rule(IdSpan left, std::uint32_t set) {
+  std::uint32_t rule = own_.add(left, {});
+  set_of_own_.push_back(set);
+  add_entry(kToSet, rule, left);
+}
+
+IdSpan RuleIndex::left_of(std::uint32_t entry) const {
+  std::uint32_t ref = entry_[entry] & ((std::uint32_t{1} << kKindShift) - 1);
+  return entry_[entry] >> kKindShift == kShared ? shared_->left(ref)
+                                                : own_.left(ref);
+}
+
+void RuleIndex::fire(std::uint32_t entry, ClosureRun& run) {
+  std::uint32_t ref = entry_[entry] & ((std::uint32_t{1} << kKindShift) - 1);
+  auto kind = static_cast<Kind>(entry_[entry] >> kKindShift);
+  if (kind == kShared) {
+    for (AttributeId id : shared_->right(ref)) add_to_run(run, id);
+    return;
+  }
+  std::uint32_t set = set_of_own_[ref];
+  if (set == kNoSet) {
+    for (AttributeId id : own_.right(ref)) add_to_run(run, id);
+    return;
+  }
+  if (set == run.bound) run.reached_bound = true;
+  // Many rules may lead to one set; it is walked once a run.
+  if (sets_added_.marked(set)) return;
+  IdSpan members = sets_[set];
+  if (run.missing > 0) {
+    // When the set holds what the target still lacks, the run can stop
+    // with only those ids added, however large the set is.
+    bool holds_target = true;
+    for (AttributeId id : run.target) {
+      if (!in_run(run, id) &&
+          !std::binary_search(members.begin(), members.end(), id)) {
+        holds_target = false;
+        break;
+      }
+    }
+    if (holds_target) {
+      for (AttributeId id : run.target) add_to_run(run, id);
+      return;
+    }
+  }
+  sets_added_.mark(set);
+  for (AttributeId id : members) add_to_run(run, id);
+}
+
+void RuleIndex::start(ClosureRun& run, IdSpan target) {
+  const std::size_t words = (head_.size() + 63) / 64;
+  if (run.in_set.size() != words) {
+    run.in_set.assign(words, 0);
+    run.in_target.assign(words, 0);
+    run.members.clear();
+    run.target.clear();
+  }
+  // Clearing only what the last run set keeps small runs over a large
+  // universe cheap.
+  for (AttributeId id : run.members) clear_bit(run.in_set, id);
+  for (AttributeId id : run.target) clear_bit(run.in_target, id);
+  run.members.clear();
+  run.processed = 0;
+  run.target.assign(target.begin(), target.end());
+  for (AttributeId id : target) set_bit(run.in_target, id);
+  run.missing = target.size();
+  run.bound = kNoSet;
+  run.reached_bound = false;
+  run.visits = 0;
+  run.visit_limit = SIZE_MAX;
+  run.aborted = false;
+  scans_.clear_all();
+  sets_added_.clear_all();
+  run.generation = scans_.current();
+  for (std::uint32_t entry : unconditional_) fire(entry, run);
+}
+
+bool RuleIndex::propagate(ClosureRun& run) {
+  assert(run.generation == scans_.current());
+  const bool has_target = !run.target.empty();
+  while (run.processed < run.members.size()) {
+    if (has_target && run.missing == 0) return true;
+    AttributeId joined = run.members[run.processed++];
+    // link is the slot that points at the entry being looked at. An entry
+    // that moves its watch goes to the list of an id outside the set, never
+    // to joined's, so the rest of joined's list stays where link leads.
+    std::uint32_t* link = &head_[joined];
+    while (*link != kNone) {
+      std::uint32_t entry = *link;
+      IdSpan left = left_of(entry);
+      std::uint32_t& position = scan_position_[entry];
+      if (scans_.mark(entry)) position = 0;
+      // Left ids before position are in the set already: the set only
+      // grows during a run, so each entry's scan is linear per run.
+      while (position < left.size() && in_run(run, left[position])) {
+        ++position;
+      }
+      if (++run.visits > run.visit_limit) {
+        run.aborted = true;
+        return false;
+      }
+      if (position == left.size()) {
+        fire(entry, run);
+        link = &next_[entry];
+        if (has_target && run.missing == 0) return true;
+        continue;
+      }
+      AttributeId outside = left[position];
+      *link = next_[entry];
+      next_[entry] = head_[outside];
+      head_[outside] = entry;
+    }
+  }
+  return run.missing == 0;
+}
+
+}  // namespace tiskorumo

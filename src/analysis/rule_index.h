@@ -1,0 +1,117 @@
+// Closure on integer ids: rules left -> right indexed once, and runs that
+// grow a set from start ids until no rule adds more, or until a target set
+// is reached.
+//
+// Each rule watches one id of its left side; it is looked at only when that
+// id joins the set, and then either fires or moves its watch to a left id
+// still outside the set. A run costs no more than the watch lists of the
+// ids it adds, so many runs over one large index stay cheap.
+//
+// Besides plain rules, a rule may have a stored set as its right side: a
+// closure computed earlier, shared by every rule that leads to it. Such a
+// rule is tested against the run's target before its members are walked,
+// so reaching a large known closure costs little.
+#ifndef TISKORUMO_ANALYSIS_RULE_INDEX_H_
+#define TISKORUMO_ANALYSIS_RULE_INDEX_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "analysis/generations.h"
+#include "analysis/problem.h"
+
+namespace tiskorumo {
+
+inline constexpr std::uint32_t kNoSet = UINT32_MAX;
+
+// The state of one run: its set, and what is left to do.
+struct ClosureRun {
+  std::vector<std::uint64_t> in_set;     // bitset over the universe
+  IdList members;                        // in order of joining
+  std::size_t processed = 0;             // members before this are done
+  std::vector<std::uint64_t> in_target;  // bitset over the universe
+  IdList target;
+  std::size_t missing = 0;  // target ids not yet in the set
+  // A stored set known to hold the closure being computed: when a rule
+  // leading to it fires, reached_bound is set, and the closure is that set.
+  std::uint32_t bound = kNoSet;
+  bool reached_bound = false;
+  std::uint32_t generation = 0;  // of the index's scans, taken by start
+  std::size_t visits = 0;        // rules looked at in this run
+  // Past this many visits propagate gives up and sets aborted; the run
+  // must then be started again.
+  std::size_t visit_limit = SIZE_MAX;
+  bool aborted = false;
+};
+
+inline bool in_run(const ClosureRun& run, AttributeId id) {
+  return (run.in_set[id >> 6] >> (id & 63)) & 1;
+}
+
+// Adds id to the set of the run, for propagate to take from.
+void add_to_run(ClosureRun& run, AttributeId id);
+
+class RuleIndex {
+ public:
+  // An empty index over ids below universe. Rules added by add_shared have
+  // their sides in shared, which must outlive the index.
+  RuleIndex(std::size_t universe, const RuleSides* shared);
+
+  // Adds rule number rule of the shared sides.
+  void add_shared(std::uint32_t rule);
+  // Adds left -> right, copying the sides. Ids must be distinct within
+  // each side and below the universe.
+  void add_rule(IdSpan left, IdSpan right);
+  // Stores a set of ascending ids; returns its number.
+  std::uint32_t add_set(IdSpan members);
+  // Adds left -> the stored set.
+  void add_set_rule(IdSpan left, std::uint32_t set);
+
+  IdSpan set_members(std::uint32_t set) const { return sets_[set]; }
+  // Ids the index has copied or stored itself.
+  std::size_t own_ids() const { return own_.id_count() + sets_.id_count(); }
+  std::size_t universe() const { return head_.size(); }
+
+  // Starts run with an empty set and the given target (empty: none), then
+  // fires the rules with no left ids. Runs on one index may follow each
+  // other but not interleave: a run moves the index's watches.
+  void start(ClosureRun& run, IdSpan target);
+
+  // Grows the run's set until no rule adds more or a non-empty target is
+  // reached; returns whether the target lies in the set. Ids added between
+  // calls join the run. The set is the closure unless the target stopped
+  // it, and a run whose target is reached grows no further.
+  bool propagate(ClosureRun& run);
+
+ private:
+  enum Kind : std::uint32_t { kShared = 0, kOwn = 1, kToSet = 2 };
+  static constexpr std::uint32_t kKindShift = 30;
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+
+  void add_entry(Kind kind, std::uint32_t ref, IdSpan left);
+  IdSpan left_of(std::uint32_t entry) const;
+  void fire(std::uint32_t entry, ClosureRun& run);
+
+  const RuleSides* shared_;  // fixed
+  RuleSides own_;            // growing: copied rules, and set rules' lefts
+  std::vector<std::uint32_t> set_of_own_;  // growing: per own rule, or kNoSet
+  IdLists sets_;                           // growing
+  Generations sets_added_;  // scratch: sets wholly in the current run
+  // Per entry, its kind in the top bits and the rule's number below.
+  std::vector<std::uint32_t> entry_;  // growing
+  // The watch lists, as singly linked lists through next_: head_ per id,
+  // next_ per entry.
+  std::vector<std::uint32_t> head_;           // growing as entries are added
+  std::vector<std::uint32_t> next_;           // growing
+  std::vector<std::uint32_t> unconditional_;  // growing: entries, no left
+  // Per entry: how many left ids are known in the set of the current run,
+  // valid while scans_ marks the entry.
+  std::vector<std::uint32_t> scan_position_;  // scratch
+  Generations scans_;                         // scratch, a generation a run
+};
+
+}  // namespace tiskorumo
+
+#endif  // TISKORUMO_ANALYSIS_RULE_INDEX_H_

@@ -1,0 +1,139 @@
+#include "analysis/problem.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "list_builders.h"
+
+namespace tiskorumo {
+namespace {
+
+using IdPair = std::pair<IdList, IdList>;
+
+std::vector<IdPair> dependency_ids(const Problem& problem) {
+  std::vector<IdPair> result;
+  for (std::uint32_t d = 0; d < problem.dependencies.size(); ++d) {
+    IdSpan left = problem.dependencies.left(d);
+    IdSpan right = problem.dependencies.right(d);
+    result.emplace_back(IdList(left.begin(), left.end()),
+                        IdList(right.begin(), right.end()));
+  }
+  return result;
+}
+
+std::vector<IdList> schema_ids(const Problem& problem) {
+  std::vector<IdList> result;
+  for (std::size_t r = 0; r < problem.schemas.size(); ++r) {
+    result.emplace_back(problem.schemas[r].begin(), problem.schemas[r].end());
+  }
+  return result;
+}
+
+TEST(ProblemTest, IdsOfTheLists) {
+  const struct {
+    const char* name;
+    std::vector<Names> schemas;
+    std::vector<NamesPair> dependencies;
+    Names name_of_id;
+    std::vector<IdPair> dependency_ids;
+    std::vector<std::size_t> dependency_origin;
+    std::vector<IdList> schema_ids;
+    std::vector<std::size_t> schema_origin;
+  } kCases[] = {
+      {"ids follow the names' order, not the input's",
+       {{"C", "B"}, {"A"}},
+       {{{"C"}, {"A"}}, {{"B"}, {"C"}}},
+       {"A", "B", "C"},
+       {{{2}, {0}}, {{1}, {2}}},
+       {0, 1},
+       {{1, 2}, {0}},
+       {0, 1}},
+      {"a right side within its left side gets no ids",
+       {{"A", "B"}},
+       {{{"A", "B"}, {"A"}}, {{"B"}, {"C"}}, {{"X"}, {"X"}}},
+       {"B", "C"},
+       {{{0}, {1}}},
+       {1},
+       {{0}},
+       {0}},
+      {"a name a side repeats gets one id per copy",
+       {{"A", "A", "B"}, {"A"}},
+       {{{"A", "A"}, {"B"}}, {{"B"}, {"A", "C"}}},
+       {"A", "A", "B", "C"},
+       {{{0, 1}, {2}}, {{2}, {0, 3}}},
+       {0, 1},
+       {{0, 1, 2}, {0}},
+       {0, 1}},
+      {"copies beyond the counted ones and unknown names are left out",
+       {{"A", "A", "A", "Z"}, {"Z"}, {"B", "B"}},
+       {{{"A"}, {"B"}}},
+       {"A", "B"},
+       {{{0}, {1}}},
+       {0},
+       {{0}, {1}},
+       {0, 2}},
+      {"empty and odd bytes are names like any other",
+       {{"", " A", "\xe9"}},
+       {{{""}, {" A"}}, {{"\xe9"}, {""}}},
+       {"", " A", "\xe9"},
+       {{{0}, {1}}, {{2}, {0}}},
+       {0, 1},
+       {{0, 1, 2}},
+       {0}},
+      {"nothing to decide", {{"A"}}, {{{"A"}, {"A"}}}, {}, {}, {}, {}, {}},
+  };
+  for (const auto& c : kCases) {
+    Decomposition decomposition = to_decomposition(c.schemas);
+    DependencyList dependencies = to_dependencies(c.dependencies);
+    Problem problem = make_problem(decomposition, dependencies);
+    Names names(problem.name_of_id.begin(), problem.name_of_id.end());
+    EXPECT_EQ(names, c.name_of_id) << c.name;
+    EXPECT_EQ(dependency_ids(problem), c.dependency_ids) << c.name;
+    EXPECT_EQ(problem.dependency_origin, c.dependency_origin) << c.name;
+    EXPECT_EQ(schema_ids(problem), c.schema_ids) << c.name;
+    EXPECT_EQ(problem.schema_origin, c.schema_origin) << c.name;
+  }
+}
+
+TEST(ProblemTest, ToIds) {
+  DependencyList dependencies = to_dependencies({{{"A", "A"}, {"B"}}});
+  Problem problem = make_problem({}, dependencies);
+  const struct {
+    Names names;
+    IdList ids;
+  } kCases[] = {
+      {{}, {}},
+      {{"B", "A"}, {0, 2}},
+      {{"A", "A", "A"}, {0, 1}},
+      {{"Z", "B", "B"}, {2}},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(to_ids(problem, to_list(c.names)), c.ids)
+        << testing::PrintToString(c.names);
+  }
+}
+
+// The file's lines give the same problem as the lists read from them.
+TEST(ProblemTest, FromInputLines) {
+  Input input;
+  const std::string text = "B,A\nC\n\nA,A->B\nA->A\nC,B->A,C\n";
+  input.bytes() = text;
+  for (std::size_t end : {3, 5, 6}) input.add_line(end);
+  input.end_schema_block();
+  for (std::size_t end : {13, 18, 27}) input.add_line(end);
+  Problem from_input = make_problem(input);
+  Problem from_lists = make_problem(
+      to_decomposition({{"B", "A"}, {"C"}}),
+      to_dependencies(
+          {{{"A", "A"}, {"B"}}, {{"A"}, {"A"}}, {{"C", "B"}, {"A", "C"}}}));
+  EXPECT_EQ(Names(from_input.name_of_id.begin(), from_input.name_of_id.end()),
+            Names(from_lists.name_of_id.begin(), from_lists.name_of_id.end()));
+  EXPECT_EQ(dependency_ids(from_input), dependency_ids(from_lists));
+  EXPECT_EQ(from_input.dependency_origin, from_lists.dependency_origin);
+  EXPECT_EQ(schema_ids(from_input), schema_ids(from_lists));
+}
+
+}  // namespace
+}  // namespace tiskorumo
