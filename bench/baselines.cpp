@@ -5,18 +5,27 @@
 //                           writes the same bytes with formatted stream
 //                           output flushed after every line; decides
 //                           nothing
-//   read-echo-sort IN OUT   the tool's own reader and writer, and the sort,
-//                           without the analysis
-//   hold IN                 only reads the lists and keeps them: the memory
-//                           that holding them costs
+//   lines IN OUT            reads the whole file and writes each line and
+//                           CR LF with one write call per line: what
+//                           reading and echoing cost at the least
+//   read-echo-sort IN OUT   the tool's own reader and echo, and the ids
+//                           the analysis starts from (its sorting), without
+//                           the analysis: the floor of a run
+//   hold IN                 only reads the lists as lists of strings and
+//                           keeps them: the memory that holding them costs
 //   reference IN OUT        the whole run with the literal pass-by-pass
 //                           closure and preservation test
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "analysis/attribute_sets.h"
+#include "analysis/problem.h"
 #include "frontend/input_reader.h"
 #include "frontend/report_writer.h"
 #include "reference_model.h"
@@ -24,17 +33,30 @@
 namespace tiskorumo {
 namespace {
 
-struct Lists {
-  Decomposition decomposition;
-  DependencyList dependencies;
-};
+using Lists = ReadLists;
 
-Lists read_lists(std::istream& in) {
-  Lists lists;
-  lists.decomposition = read_decomposition(in).list;
-  lists.dependencies =
-      read_dependencies(in, lists.decomposition.size() + 2).list;
-  return lists;
+// Reads the whole file with read(2) and writes every line of it, and CR LF,
+// with one write(2) each.
+int lines(const std::string& in_path, const std::string& out_path) {
+  int in = ::open(in_path.c_str(), O_RDONLY);
+  int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || out < 0) return 2;
+  std::string bytes;
+  char piece[1 << 16];
+  for (ssize_t got; (got = ::read(in, piece, sizeof piece)) > 0;) {
+    bytes.append(piece, static_cast<std::size_t>(got));
+  }
+  std::string line;
+  for (std::size_t start = 0; start < bytes.size();) {
+    std::size_t feed = bytes.find('\n', start);
+    if (feed == std::string::npos) feed = bytes.size();
+    line.assign(bytes, start, feed - start);
+    line += "\r\n";
+    if (::write(out, line.data(), line.size()) < 0) return 3;
+    start = feed + 1;
+  }
+  ::close(in);
+  return ::close(out) == 0 ? 0 : 3;
 }
 
 // One character per call, each appended to a fresh growing string.
@@ -124,11 +146,12 @@ void echo(std::ostream& out, const Lists& lists) {
 
 int main_with(const std::vector<std::string>& args) {
   if (args.size() < 2) {
-    std::cerr << "usage: tiskorumo_baseline naive|read-echo-sort|hold|"
+    std::cerr << "usage: tiskorumo_baseline naive|lines|read-echo-sort|hold|"
                  "reference IN [OUT]\n";
     return 1;
   }
   const std::string& mode = args[0];
+  if (mode == "lines") return args.size() < 3 ? 1 : lines(args[1], args[2]);
   std::ifstream in(args[1], std::ios::binary);
   if (!in) return 2;
   if (mode == "hold") {
@@ -140,15 +163,14 @@ int main_with(const std::vector<std::string>& args) {
   if (mode == "naive") {
     naive_echo(out, naive_read(in));
   } else if (mode == "read-echo-sort") {
-    Lists lists = read_lists(in);
-    echo(out, lists);
-    Sort(lists.dependencies);
-    Sort(lists.decomposition);
+    ReadInput read = read_input(in);
+    write_echo(out, read.input);
+    Problem problem = make_problem(read.input);
+    if (problem.universe() == SIZE_MAX) return 4;  // keeps the work
   } else if (mode == "reference") {
     Lists lists = read_lists(in);
     echo(out, lists);
-    Sort(lists.dependencies);
-    Sort(lists.decomposition);
+    sort_lists(lists.decomposition, lists.dependencies);
     write_verdict(out,
                   reference_procedure(lists.decomposition, lists.dependencies),
                   true);

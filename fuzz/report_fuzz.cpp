@@ -1,6 +1,8 @@
 // The reader, the report and the verdict stage on arbitrary bytes. Besides
 // what the sanitizers catch, every sub-schema line and every dependency line
-// read must come back in the echo exactly as it stood in the input.
+// read must come back in the echo exactly as it stood in the input, from
+// the lists and from the lines as read alike, and the run's verdict on the
+// lines must be the verdict on the lists.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -46,18 +48,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   using namespace tiskorumo;
   const std::string input(reinterpret_cast<const char*>(data), size);
-  std::istringstream in(input);
-  ReadBlock<Decomposition> schemas = read_decomposition(in);
-  ReadBlock<DependencyList> dependencies =
-      read_dependencies(in, schemas.list.size() + 2);
-  if (schemas.problem != ReadProblem::kNone) fail("read failure", input);
+  std::istringstream list_stream(input);
+  ReadLists lists = read_lists(list_stream);
+  std::istringstream input_stream(input);
+  ReadInput read = read_input(input_stream);
+  if (lists.problem == ReadProblem::kReadFailure ||
+      read.problem == ReadProblem::kReadFailure) {
+    fail("read failure", input);
+  }
 
   // The lines the two blocks should have taken.
   std::vector<std::string> lines = plain_lines(input);
   std::size_t k = 0;
   std::string expected;
-  for (; k < lines.size() && !lines[k].empty(); ++k)
+  for (; k < lines.size() && !lines[k].empty(); ++k) {
     expected += lines[k] + "\r\n";
+  }
   std::size_t schema_lines = k;
   std::string expected_dependencies;
   std::size_t first_dependency = k + 1;
@@ -67,28 +73,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   bool arrow_missing = k < lines.size() && !lines[k].empty();
 
-  if (schemas.list.size() != schema_lines) fail("sub-schema count", input);
-  if ((dependencies.problem == ReadProblem::kMissingArrow) != arrow_missing) {
-    fail("missing arrow not reported as such", input);
+  if (lists.decomposition.size() != schema_lines) {
+    fail("sub-schema count", input);
   }
-  if (arrow_missing && dependencies.line != k + 1) fail("line number", input);
+  for (const ReadProblem problem : {lists.problem, read.problem}) {
+    if ((problem == ReadProblem::kMissingArrow) != arrow_missing) {
+      fail("missing arrow not reported as such", input);
+    }
+  }
+  if (arrow_missing && (lists.line != k + 1 || read.line != k + 1)) {
+    fail("line number", input);
+  }
 
   std::ostringstream echo;
-  echo << schemas.list;
+  echo << lists.decomposition;
   if (echo.str() != expected) fail("sub-schema echo differs", input);
   std::ostringstream dependency_echo;
-  dependency_echo << dependencies.list;
+  dependency_echo << lists.dependencies;
   if (dependency_echo.str() != expected_dependencies) {
     fail("dependency echo differs", input);
   }
-  if (!arrow_missing) {
-    std::ostringstream verdict;
-    run_verdict_stage(schemas.list, dependencies.list, verdict, false);
-    const std::string line = verdict.str();
-    if (line != std::string(kPreservingVerdict) + "\r\n" &&
-        line != std::string(kNotPreservingVerdict) + "\r\n") {
-      fail("verdict line", input);
-    }
+  if (arrow_missing) return 0;
+  // The echo from the lines as read is the lists' echo.
+  std::ostringstream line_echo;
+  write_echo(line_echo, read.input);
+  if (line_echo.str() != expected + "\r\n" + expected_dependencies + "\r\n") {
+    fail("echo of the lines differs", input);
   }
+  std::ostringstream verdict;
+  run_verdict_stage(lists.decomposition, lists.dependencies, verdict, false);
+  const std::string line = verdict.str();
+  if (line != std::string(kPreservingVerdict) + "\r\n" &&
+      line != std::string(kNotPreservingVerdict) + "\r\n") {
+    fail("verdict line", input);
+  }
+  std::ostringstream input_verdict;
+  run_verdict_stage(read.input, input_verdict, false);
+  if (input_verdict.str() != line) fail("verdicts differ", input);
   return 0;
 }

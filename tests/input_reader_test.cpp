@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/report_writer.h"
 #include "list_builders.h"
 
 namespace tiskorumo {
@@ -84,6 +85,31 @@ TEST(InputReaderTest, BlocksAsRead) {
   }
 }
 
+// The lines of an Input, cut into names, are the lists the list readers
+// give.
+TEST(InputReaderTest, ReadInputHoldsTheSameLines) {
+  for (const ReaderCase& c : kReaderCases) {
+    std::istringstream in(c.input);
+    ReadInput read = read_input(in);
+    EXPECT_EQ(read.problem, ReadProblem::kNone) << escaped(c.input);
+    std::vector<Names> schemas;
+    for (std::size_t i = 0; i < read.input.schema_count(); ++i) {
+      CommaSeparated names(read.input.schema_line(i));
+      schemas.emplace_back(names.begin(), names.end());
+    }
+    std::vector<NamesPair> dependencies;
+    for (std::size_t j = 0; j < read.input.dependency_count(); ++j) {
+      DependencyText text = split_dependency(read.input.dependency_line(j));
+      CommaSeparated left(text.left);
+      CommaSeparated right(text.right);
+      dependencies.emplace_back(Names(left.begin(), left.end()),
+                                Names(right.begin(), right.end()));
+    }
+    EXPECT_EQ(schemas, c.schemas) << escaped(c.input);
+    EXPECT_EQ(dependencies, c.dependencies) << escaped(c.input);
+  }
+}
+
 TEST(InputReaderTest, SplitOnCommas) {
   const struct {
     std::string text;
@@ -146,6 +172,10 @@ TEST(InputReaderTest, MissingArrowNamesItsFileLine) {
     EXPECT_EQ(dependencies.line, c.line) << escaped(c.input);
     EXPECT_EQ(dependencies.list.size(), c.dependencies_before)
         << escaped(c.input);
+    std::istringstream again(c.input);
+    ReadInput read = read_input(again);
+    EXPECT_EQ(read.problem, ReadProblem::kMissingArrow) << escaped(c.input);
+    EXPECT_EQ(read.line, c.line) << escaped(c.input);
   }
 }
 
@@ -180,6 +210,50 @@ TEST(InputReaderTest, ReadFailureIsNotEndOfFile) {
     EXPECT_EQ(dependencies.problem, ReadProblem::kReadFailure);
     EXPECT_EQ(dependencies.line, 4u);
     EXPECT_EQ(dependencies.list.size(), 1u);
+  }
+  const struct {
+    const char* text;
+    std::size_t line;
+  } kCases[] = {{"A,B\nB,", 2}, {"A\n\nA->B\n", 4}, {"", 1}};
+  for (const auto& c : kCases) {
+    FailingBuffer buffer(c.text);
+    std::istream in(&buffer);
+    ReadInput read = read_input(in);
+    EXPECT_EQ(read.problem, ReadProblem::kReadFailure) << c.text;
+    EXPECT_EQ(read.line, c.line) << c.text;
+  }
+}
+
+// The reader takes the file in large pieces; lines that straddle two
+// pieces, and a 0x1A or an empty line far into the file, must come out as
+// with one piece.
+TEST(InputReaderTest, ReadInputAcrossPieces) {
+  std::string name(700'000, 'x');
+  const struct {
+    const char* name;
+    std::string input;
+    std::size_t schemas;
+    std::size_t dependencies;
+  } kCases[] = {
+      {"lines across pieces",
+       name + "," + name + "\r\n" + name + "\n\n" + name + "->" + name + "\r\n",
+       2, 1},
+      {"0x1A in the second piece", name + "\n" + name + "\x1a" + name, 2, 0},
+      {"the blocks end in the third piece",
+       name + "\n" + name + "\n\n" + name + "->\n\n" + name + "\n", 2, 1},
+  };
+  for (const auto& c : kCases) {
+    std::istringstream lists_in(c.input);
+    ReadLists lists = read_lists(lists_in);
+    std::ostringstream expected;
+    expected << lists.decomposition << "\r\n" << lists.dependencies << "\r\n";
+    std::istringstream in(c.input);
+    ReadInput read = read_input(in);
+    EXPECT_EQ(read.input.schema_count(), c.schemas) << c.name;
+    EXPECT_EQ(read.input.dependency_count(), c.dependencies) << c.name;
+    std::ostringstream echo;
+    write_echo(echo, read.input);
+    EXPECT_TRUE(echo.str() == expected.str()) << c.name;
   }
 }
 

@@ -16,19 +16,11 @@
 namespace tiskorumo {
 namespace {
 
-struct Lists {
-  Decomposition decomposition;
-  DependencyList dependencies;
-};
-
 // The lists an input file gives, sorted as the verdict stage sorts them.
-Lists parse(const std::string& input) {
+ReadLists parse(const std::string& input) {
   std::istringstream in(input);
-  Lists lists;
-  lists.decomposition = read_decomposition(in).list;
-  lists.dependencies = read_dependencies(in, 0).list;
-  Sort(lists.dependencies);
-  Sort(lists.decomposition);
+  ReadLists lists = read_lists(in);
+  sort_lists(lists.decomposition, lists.dependencies);
   return lists;
 }
 
@@ -92,7 +84,7 @@ TEST(PreservationTest, Cases) {
       {ring(12, true), true},
   };
   for (const auto& c : kCases) {
-    Lists lists = parse(c.input);
+    ReadLists lists = parse(c.input);
     EXPECT_EQ(procedure(lists.decomposition, lists.dependencies), c.preserved)
         << escaped(c.input);
     EXPECT_EQ(reference_procedure(lists.decomposition, lists.dependencies),
@@ -103,7 +95,7 @@ TEST(PreservationTest, Cases) {
 
 TEST(PreservationTest, LargeRingsInBothOrders) {
   for (bool reversed : {false, true}) {
-    Lists lists = parse(ring(3000, reversed));
+    ReadLists lists = parse(ring(3000, reversed));
     EXPECT_TRUE(procedure(lists.decomposition, lists.dependencies))
         << "reversed=" << reversed;
     // Cutting one sub-schema out of the ring loses the closing dependency.
@@ -135,6 +127,8 @@ std::vector<NamedOptions> option_table() {
   with("no stored closures",
        [](SearchOptions& o) { o.store_closures = false; });
   with("no bound", [](SearchOptions& o) { o.bound_looks = false; });
+  with("no memo", [](SearchOptions& o) { o.memoize = false; });
+  with("no masks", [](SearchOptions& o) { o.word_masks = false; });
   with("bound at once", [](SearchOptions& o) { o.look_slack = 0; });
   with("zero budget", [](SearchOptions& o) {
     o.budget_per_id = 0;
@@ -145,7 +139,7 @@ std::vector<NamedOptions> option_table() {
     o.budget_floor = 4;
   });
   with("all off", [](SearchOptions& o) {
-    o = SearchOptions{false, false, false, false, false, 0, 0, 0};
+    o = SearchOptions{false, false, false, false, false, false, false, 0, 0, 0};
   });
   return table;
 }

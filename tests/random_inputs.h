@@ -55,8 +55,7 @@ RandomCase make_case(Pick pick, const CaseShape& shape = kSmallCases) {
     c.dependencies.push_back(Dependency{list(shape.side), list(shape.side)});
   }
   c.x = list(shape.side);
-  Sort(c.decomposition);
-  Sort(c.dependencies);
+  sort_lists(c.decomposition, c.dependencies);
   c.x.sort();
   return c;
 }

@@ -14,85 +14,99 @@ IdList sorted_members(const ClosureRun& run) {
 }
 
 TEST(RuleIndexTest, RunsTakingTurnsOnOneIndex) {
-  RuleSides sides;
-  sides.add(IdList{0, 1}, IdList{2});
-  RuleIndex index(3, &sides);
-  index.add_shared(0);
-  ClosureRun first;
-  ClosureRun second;
-  index.start(first, {});
-  add_to_run(first, 0);
-  add_to_run(first, 1);
-  index.propagate(first);
-  EXPECT_EQ(sorted_members(first), (IdList{0, 1, 2}));
-  // What the first run learnt about the left side must not carry over.
-  index.start(second, {});
-  add_to_run(second, 0);
-  index.propagate(second);
-  EXPECT_EQ(sorted_members(second), (IdList{0}));
+  for (bool masks : {true, false}) {
+    SCOPED_TRACE(masks ? "rules as masks" : "rules as id lists");
+    RuleSides sides;
+    sides.add(IdList{0, 1}, IdList{2});
+    RuleIndex index(3, &sides, masks);
+    index.add_shared(0);
+    ClosureRun first;
+    ClosureRun second;
+    index.start(first, {});
+    add_to_run(first, 0);
+    add_to_run(first, 1);
+    index.propagate(first);
+    EXPECT_EQ(sorted_members(first), (IdList{0, 1, 2}));
+    // What the first run learnt about the left side must not carry over.
+    index.start(second, {});
+    add_to_run(second, 0);
+    index.propagate(second);
+    EXPECT_EQ(sorted_members(second), (IdList{0}));
+  }
 }
 
 TEST(RuleIndexTest, StopsAtTargetAndGrowsFromAddedIds) {
-  // A chain 0 -> 1 -> 2 -> 3.
-  RuleSides sides;
-  for (AttributeId id = 0; id < 3; ++id) sides.add(IdList{id}, IdList{id + 1});
-  RuleIndex index(4, &sides);
-  for (std::uint32_t rule = 0; rule < 3; ++rule) index.add_shared(rule);
-  ClosureRun run;
-  index.start(run, IdList{1});
-  add_to_run(run, 0);
-  EXPECT_TRUE(index.propagate(run));
-  EXPECT_FALSE(in_run(run, 3)) << "stops once the target is in";
+  for (bool masks : {true, false}) {
+    SCOPED_TRACE(masks ? "rules as masks" : "rules as id lists");
+    // A chain 0 -> 1 -> 2 -> 3.
+    RuleSides sides;
+    for (AttributeId id = 0; id < 3; ++id) {
+      sides.add(IdList{id}, IdList{id + 1});
+    }
+    RuleIndex index(4, &sides, masks);
+    for (std::uint32_t rule = 0; rule < 3; ++rule) index.add_shared(rule);
+    ClosureRun run;
+    index.start(run, IdList{1});
+    add_to_run(run, 0);
+    EXPECT_TRUE(index.propagate(run));
+    EXPECT_FALSE(in_run(run, 3)) << "stops once the target is in";
 
-  index.start(run, IdList{});
-  add_to_run(run, 2);
-  EXPECT_TRUE(index.propagate(run)) << "an empty target always lies in";
-  EXPECT_EQ(sorted_members(run), (IdList{2, 3}));
-  add_to_run(run, 0);
-  index.propagate(run);
-  EXPECT_EQ(sorted_members(run), (IdList{0, 1, 2, 3}))
-      << "grows from added ids";
+    index.start(run, IdList{});
+    add_to_run(run, 2);
+    EXPECT_TRUE(index.propagate(run)) << "an empty target always lies in";
+    EXPECT_EQ(sorted_members(run), (IdList{2, 3}));
+    add_to_run(run, 0);
+    index.propagate(run);
+    EXPECT_EQ(sorted_members(run), (IdList{0, 1, 2, 3}))
+        << "grows from added ids";
+  }
 }
 
 TEST(RuleIndexTest, EmptyLeftSideFiresAtEveryStart) {
-  RuleSides sides;
-  sides.add(IdList{}, IdList{1});
-  RuleIndex index(2, &sides);
-  index.add_shared(0);
-  ClosureRun run;
-  for (int i = 0; i < 2; ++i) {
-    index.start(run, {});
-    index.propagate(run);
-    EXPECT_EQ(sorted_members(run), (IdList{1})) << "run " << i;
+  for (bool masks : {true, false}) {
+    SCOPED_TRACE(masks ? "rules as masks" : "rules as id lists");
+    RuleSides sides;
+    sides.add(IdList{}, IdList{1});
+    RuleIndex index(2, &sides, masks);
+    index.add_shared(0);
+    ClosureRun run;
+    for (int i = 0; i < 2; ++i) {
+      index.start(run, {});
+      index.propagate(run);
+      EXPECT_EQ(sorted_members(run), (IdList{1})) << "run " << i;
+    }
   }
 }
 
 // A rule to a stored set adds the whole set, unless the set holds what the
 // target lacks: then only that is added and the run stops.
 TEST(RuleIndexTest, RuleToASetTestsTheTargetFirst) {
-  RuleSides sides;
-  RuleIndex index(6, &sides);
-  std::uint32_t set = index.add_set(IdList{1, 2, 3, 4});
-  index.add_set_rule(IdList{0}, set);
-  index.add_rule(IdList{4}, IdList{5});
-  ClosureRun run;
+  for (bool masks : {true, false}) {
+    SCOPED_TRACE(masks ? "rules as masks" : "rules as id lists");
+    RuleSides sides;
+    RuleIndex index(6, &sides, masks);
+    std::uint32_t set = index.add_set(IdList{1, 2, 3, 4});
+    index.add_set_rule(IdList{0}, set);
+    index.add_rule(IdList{4}, IdList{5});
+    ClosureRun run;
 
-  index.start(run, {});
-  add_to_run(run, 0);
-  index.propagate(run);
-  EXPECT_EQ(sorted_members(run), (IdList{0, 1, 2, 3, 4, 5}));
+    index.start(run, {});
+    add_to_run(run, 0);
+    index.propagate(run);
+    EXPECT_EQ(sorted_members(run), (IdList{0, 1, 2, 3, 4, 5}));
 
-  index.start(run, IdList{3});
-  run.bound = set;
-  add_to_run(run, 0);
-  EXPECT_TRUE(index.propagate(run));
-  EXPECT_EQ(sorted_members(run), (IdList{0, 3}));
-  EXPECT_TRUE(run.reached_bound);
+    index.start(run, IdList{3});
+    run.bound = set;
+    add_to_run(run, 0);
+    EXPECT_TRUE(index.propagate(run));
+    EXPECT_EQ(sorted_members(run), (IdList{0, 3}));
+    EXPECT_TRUE(run.reached_bound);
 
-  index.start(run, IdList{3, 5});
-  add_to_run(run, 0);
-  EXPECT_TRUE(index.propagate(run)) << "5 comes from 4, which the set holds";
-  EXPECT_FALSE(run.reached_bound) << "no bound was given";
+    index.start(run, IdList{3, 5});
+    add_to_run(run, 0);
+    EXPECT_TRUE(index.propagate(run)) << "5 comes from 4, which the set holds";
+    EXPECT_FALSE(run.reached_bound) << "no bound was given";
+  }
 }
 
 }  // namespace

@@ -36,6 +36,11 @@ void Sort(DependencyList& dependencies) {
   }
 }
 
+void sort_lists(Decomposition& decomposition, DependencyList& dependencies) {
+  Sort(dependencies);
+  Sort(decomposition);
+}
+
 bool Subset(const AttributeList& a, const AttributeList& b) {
   if (a.empty()) return true;
   if (a.size() > b.size()) return false;

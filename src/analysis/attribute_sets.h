@@ -15,6 +15,9 @@ void Sort(Decomposition& decomposition);
 // Sorts both sides of every dependency in place.
 void Sort(DependencyList& dependencies);
 
+// Both of the above, as the analysis takes the lists.
+void sort_lists(Decomposition& decomposition, DependencyList& dependencies);
+
 // The four operations below take sorted lists.
 
 // Whether every name of a has its own partner in b.

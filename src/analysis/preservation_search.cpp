@@ -21,8 +21,8 @@ PreservationSearch::PreservationSearch(const Problem& problem,
                                        const SearchOptions& options)
     : problem_(problem),
       options_(options),
-      all_(problem.universe(), &problem.dependencies),
-      known_(problem.universe(), &problem.dependencies),
+      all_(problem.universe(), &problem.dependencies, options.word_masks),
+      known_(problem.universe(), &problem.dependencies, options.word_masks),
       schema_marks_(problem.schemas.size()),
       in_z_(problem.schemas.size()),
       looked_at_(problem.schemas.size()),
@@ -64,6 +64,7 @@ PreservationSearch::PreservationSearch(const Problem& problem,
     }
   }
 
+  memoized_.assign(universe, 0);
   settled_.assign(count, 0);
   if (options.settle_within_schema) {
     for (std::uint32_t dep = 0; dep < count; ++dep) {
@@ -273,10 +274,29 @@ void PreservationSearch::look(std::uint32_t schema) {
   for (AttributeId id : gained_) add_to_run(grown_, id);
 }
 
+void PreservationSearch::memoize(IdSpan ids) {
+  for (AttributeId id : ids) {
+    if (memoized_[id]) continue;
+    memoized_[id] = 1;
+    known_.start(memo_, {});
+    add_to_run(memo_, id);
+    known_.propagate(memo_);
+    if (memo_.members.size() < 2 || !affordable(memo_.members.size() + 1)) {
+      continue;
+    }
+    IdList members = memo_.members;
+    std::sort(members.begin(), members.end());
+    known_.add_set_rule(IdSpan(&id, 1), known_.add_set(members));
+  }
+}
+
 bool PreservationSearch::decide(std::uint32_t dep) {
   if (settled_[dep]) return true;
   left_ = problem_.dependencies.left(dep);
+  if (options_.memoize) memoize(left_);
   known_.start(grown_, problem_.dependencies.right(dep));
+  grown_.limit_set_walks = true;
+  grown_.set_walk_slack = kSetWalkSlack;
   for (AttributeId id : left_) add_to_run(grown_, id);
   for (AttributeId id : base_) add_to_run(grown_, id);
   // What known_ alone gives adds nothing to known_.

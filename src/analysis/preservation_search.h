@@ -16,7 +16,11 @@
 //   look stops as soon as it has all of it;
 // - computed closures are stored (identical ones once) and become rules
 //   S -> closure(S) that later closures fire whole; a look that reaches
-//   closure(X) itself has its own closure stored that way too.
+//   closure(X) itself has its own closure stored that way too;
+// - what a single id of a left side grows to under the known rules is
+//   stored the same way among them, and fired whole when it meets the
+//   target; so that such sets cannot cost more than the run they serve,
+//   a run walks their members only within a few times its own work.
 #ifndef TISKORUMO_ANALYSIS_PRESERVATION_SEARCH_H_
 #define TISKORUMO_ANALYSIS_PRESERVATION_SEARCH_H_
 
@@ -38,6 +42,8 @@ struct SearchOptions {
   bool lemmas = true;
   bool store_closures = true;
   bool bound_looks = true;
+  bool memoize = true;
+  bool word_masks = true;  // rules over a small universe held as masks
   // Visits an unbounded look may take, beyond four per id of z, before the
   // bound is computed.
   std::size_t look_slack = 64;
@@ -68,6 +74,7 @@ class PreservationSearch {
   void touch(std::uint32_t schema);
   void note_joined();
   void look(std::uint32_t schema);
+  void memoize(IdSpan ids);
 
   const Problem& problem_;       // fixed
   const SearchOptions options_;  // fixed
@@ -77,6 +84,8 @@ class PreservationSearch {
   std::vector<std::uint32_t> schemas_of_;      // fixed
   IdList base_;  // fixed: closure(∅) within the sub-schemas, in every z
   std::vector<char> settled_;  // fixed: per dependency, within one schema
+  // Per id, whether what it grows to under known_ has been stored there.
+  std::vector<char> memoized_;  // growing
   RuleIndex all_;    // growing: every dependency, then stored closures
   RuleIndex known_;  // growing: dependencies shown preserved, lemmas
   // Stored closures by a hash of their members, so that each is kept once.
@@ -84,6 +93,9 @@ class PreservationSearch {
   // The stored closures last used as bounds, most recent first: in dense
   // dependency sets most left sides grow to one of a few closures.
   std::vector<std::uint32_t> recent_bounds_;  // growing to a few
+
+  // Ids a run of z may walk in stored sets beyond four per id and visit.
+  static constexpr std::size_t kSetWalkSlack = 64;
 
   // The current search.
   IdSpan left_;       // X
@@ -95,6 +107,7 @@ class PreservationSearch {
   std::uint32_t bound_set_ = kNoSet;     // the bound as a stored set, if stored
   std::uint32_t loaded_bound_ = kNoSet;  // the stored set bound_ holds
   ClosureRun look_;                      // scratch: closure(z ∩ r) on all_
+  ClosureRun memo_;                      // scratch: one id's closure on known_
   std::size_t cursor_ = 0;  // members of grown_ before it are counted
   // Per sub-schema, valid while schema_marks_ marks it: ids of z it holds;
   // that count when it was last looked at (UINT32_MAX: never); ids of the

@@ -4,10 +4,8 @@
 
 #include <fstream>
 #include <optional>
-#include <utility>
+#include <string_view>
 
-#include "analysis/dependency_types.h"
-#include "frontend/exit_status.h"
 #include "frontend/input_reader.h"
 #include "frontend/report_writer.h"
 #include "frontend/verdict_stage.h"
@@ -16,8 +14,17 @@ namespace tiskorumo {
 
 namespace {
 
-// Larger than the default so that a big input costs fewer read calls.
-constexpr std::size_t kInputBufferSize = 1 << 20;
+// The reader takes what the input's buffer holds at a time; a large one
+// costs a large input fewer read calls.
+constexpr std::size_t kInputBufferSize = std::size_t{1} << 20;
+
+constexpr char kUsageMessage[] =
+    "missing parametes! Use like tiskorumo.exe input_file <output_file>";
+constexpr char kNoSuchFileMessage[] = "No such a file or directory";
+constexpr char kCannotReadInputMessage[] = "Cannot read the input file";
+constexpr char kCannotWriteOutputMessage[] = "Cannot write the output file";
+constexpr char kCannotWriteStdoutMessage[] = "Cannot write the standard output";
+constexpr char kSameFileMessage[] = "Input and output are the same file";
 
 std::optional<struct stat> stat_path(const std::string& path) {
   struct stat info {};
@@ -35,8 +42,8 @@ bool same_regular_file(const std::optional<struct stat>& a,
 
 // Writes a message line to console; when console cannot take it, the
 // message goes to error_console and the run ends as an output failure.
-int report(std::ostream& console, std::ostream& error_console,
-           std::string_view message, int status) {
+ExitStatus report(std::ostream& console, std::ostream& error_console,
+                  std::string_view message, ExitStatus status) {
   if (!write_line(console, message)) {
     write_line(error_console, kCannotWriteStdoutMessage);
     return kExitOutputUnwritable;
@@ -50,8 +57,8 @@ std::string missing_arrow_message(std::size_t line) {
 
 }  // namespace
 
-int run(const std::vector<std::string>& args, std::ostream& console,
-        std::ostream& error_console, RunLists& lists) {
+ExitStatus run(const std::vector<std::string>& args, std::ostream& console,
+               std::ostream& error_console) {
   if (args.empty()) {
     return report(console, error_console, kUsageMessage, kExitUsage);
   }
@@ -68,6 +75,9 @@ int run(const std::vector<std::string>& args, std::ostream& console,
     input.open(input_path, std::ios::in | std::ios::binary);
   }
 
+  // The output file is created, or emptied, before a missing input is
+  // reported: a run that fails there leaves an empty report behind rather
+  // than an old one that could pass for it.
   std::ofstream output_file;
   if (to_output_file) {
     // Opening the input for writing would empty it before it is read.
@@ -87,40 +97,22 @@ int run(const std::vector<std::string>& args, std::ostream& console,
                   kExitOutputUnwritable);
   }
 
-  ReadBlock<Decomposition> schemas = read_decomposition(input);
-  ReadBlock<DependencyList> dependencies{};
-  if (schemas.problem == ReadProblem::kNone) {
-    // The dependency block starts after the sub-schema lines and the
-    // empty line that ends them.
-    dependencies = read_dependencies(input, schemas.list.size() + 2);
-  }
+  ReadInput read = read_input(input);
   input.close();
-  ReadProblem problem = schemas.problem != ReadProblem::kNone
-                            ? schemas.problem
-                            : dependencies.problem;
-  if (problem == ReadProblem::kReadFailure) {
+  if (read.problem == ReadProblem::kReadFailure) {
     return report(console, error_console, kCannotReadInputMessage,
                   kExitInputUnreadable);
   }
-  if (problem == ReadProblem::kMissingArrow) {
-    return report(console, error_console,
-                  missing_arrow_message(dependencies.line),
+  if (read.problem == ReadProblem::kMissingArrow) {
+    return report(console, error_console, missing_arrow_message(read.line),
                   kExitMalformedInput);
   }
 
-  lists.decomposition = std::move(schemas.list);
-  lists.dependencies = std::move(dependencies.list);
   std::ostream& target = to_output_file ? output_file : console;
-  target << lists.decomposition;
-  write_line(target, "");
-  target << lists.dependencies;
-  write_line(target, "");
+  write_echo(target, read.input);
   // A target that failed takes no verdict, so a large run is not analysed
   // only to be reported as lost.
-  if (target) {
-    run_verdict_stage(lists.decomposition, lists.dependencies, target,
-                      to_output_file);
-  }
+  if (target) run_verdict_stage(read.input, target, to_output_file);
 
   if (to_output_file) {
     output_file.close();

@@ -1,5 +1,10 @@
 #include "frontend/input_reader.h"
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
+
 namespace tiskorumo {
 
 namespace {
@@ -91,6 +96,123 @@ ReadBlock<DependencyList> read_dependencies(std::istream& in,
                                     split_on_commas(text.substr(arrow + 2))});
   }
   return block;
+}
+
+namespace {
+
+// The bytes a seekable stream has left, or 0.
+std::size_t remaining_size(std::istream& in) {
+  std::streambuf* buffer = in.rdbuf();
+  const auto here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
+  if (here < 0) return 0;
+  const auto end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
+  buffer->pubseekpos(here, std::ios::in);
+  return end > here ? static_cast<std::size_t>(end - here) : 0;
+}
+
+// Appends to bytes what the stream's buffer holds next, cut at the first
+// 0x1A. Returns false once nothing more can come: at the end of the file,
+// at that byte, or at a read error, which leaves in.bad() set. Taking only
+// what the buffer holds means that the bytes before a read error are all
+// kept, so the error is placed on its line.
+bool read_piece(std::istream& in, std::string& bytes) {
+  if (std::char_traits<char>::eq_int_type(in.peek(),
+                                          std::char_traits<char>::eof())) {
+    return false;
+  }
+  std::streambuf* buffer = in.rdbuf();
+  const std::size_t old_size = bytes.size();
+  const auto available = static_cast<std::size_t>(buffer->in_avail());
+  bytes.resize(old_size + available);
+  buffer->sgetn(bytes.data() + old_size,
+                static_cast<std::streamsize>(available));
+  const void* stop =
+      std::memchr(bytes.data() + old_size, kEndOfInput, available);
+  if (stop != nullptr) {
+    bytes.resize(static_cast<std::size_t>(static_cast<const char*>(stop) -
+                                          bytes.data()));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ReadInput read_input(std::istream& in) {
+  ReadInput result;
+  Input& input = result.input;
+  std::string& bytes = input.bytes();
+  if (std::size_t size = remaining_size(in); size > 0) {
+    try {
+      bytes.reserve(size);
+    } catch (const std::bad_alloc&) {
+      // Read in pieces, then, in case the blocks end early.
+    }
+  }
+  bool more = true;  // whether the stream may hold more bytes
+  bool in_dependencies = false;
+  std::size_t line_start = 0;  // where the current line begins
+  std::size_t scanned = 0;     // no line feed from line_start to here
+  std::size_t number = 1;      // of the current line
+  for (;;) {
+    const std::string_view text(bytes);
+    const std::size_t feed = text.find('\n', scanned);
+    if (feed == std::string_view::npos) {
+      if (more) {
+        scanned = bytes.size();
+        more = read_piece(in, bytes);
+        continue;
+      }
+      // The bytes that came before a read error are read as usual; the
+      // error counts once the blocks need what it kept from them.
+      if (in.bad()) {
+        result.problem = ReadProblem::kReadFailure;
+        result.line = number;
+        return result;
+      }
+      // The input ended with a line feed, or was empty.
+      if (line_start == bytes.size()) return result;
+    }
+    std::size_t end = feed == std::string_view::npos ? bytes.size() : feed;
+    if (feed != std::string_view::npos && end > line_start &&
+        bytes[end - 1] == '\r') {
+      --end;
+    }
+    const std::string_view line = text.substr(line_start, end - line_start);
+    if (line.empty()) {
+      if (in_dependencies) return result;
+      input.add_line(end);
+      input.end_schema_block();
+      in_dependencies = true;
+    } else {
+      if (in_dependencies && line.find("->") == std::string_view::npos) {
+        result.problem = ReadProblem::kMissingArrow;
+        result.line = number;
+        return result;
+      }
+      input.add_line(end);
+    }
+    if (feed == std::string_view::npos) return result;
+    line_start = scanned = feed + 1;
+    ++number;
+  }
+}
+
+ReadLists read_lists(std::istream& in) {
+  ReadLists lists;
+  ReadBlock<Decomposition> schemas = read_decomposition(in);
+  lists.decomposition = std::move(schemas.list);
+  lists.problem = schemas.problem;
+  lists.line = schemas.line;
+  if (schemas.problem != ReadProblem::kNone) return lists;
+  // The dependency block starts after the sub-schema lines and the empty
+  // line that ends them.
+  ReadBlock<DependencyList> dependencies =
+      read_dependencies(in, lists.decomposition.size() + 2);
+  lists.dependencies = std::move(dependencies.list);
+  lists.problem = dependencies.problem;
+  lists.line = dependencies.line;
+  return lists;
 }
 
 }  // namespace tiskorumo

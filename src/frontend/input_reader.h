@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "analysis/dependency_types.h"
+#include "analysis/input.h"
 
 namespace tiskorumo {
 
@@ -27,6 +28,30 @@ struct ReadBlock {
   ReadProblem problem = ReadProblem::kNone;
   std::size_t line = 0;
 };
+
+// What a run read: both blocks, or what stopped the reading. When problem is
+// not kNone, line is the 1-based file line where it happened.
+struct ReadInput {
+  Input input;
+  ReadProblem problem = ReadProblem::kNone;
+  std::size_t line = 0;
+};
+
+// Reads both blocks from in, by the byte rules of get_line, and nothing
+// after the empty line that ends the dependency block.
+ReadInput read_input(std::istream& in);
+
+// Both blocks as lists, for callers that want lists; problem and line as in
+// ReadInput.
+struct ReadLists {
+  Decomposition decomposition;
+  DependencyList dependencies;
+  ReadProblem problem = ReadProblem::kNone;
+  std::size_t line = 0;
+};
+
+// read_decomposition, then read_dependencies on the same stream.
+ReadLists read_lists(std::istream& in);
 
 // Returns the next line without its line feed, and without a carriage return
 // right before that line feed. The first 0x1A byte ends the input as the end

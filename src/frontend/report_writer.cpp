@@ -63,6 +63,24 @@ std::ostream& operator<<(std::ostream& out,
   return out;
 }
 
+std::ostream& write_echo(std::ostream& out, const Input& input) {
+  std::string text;
+  auto put = [&](std::string_view line) {
+    text.assign(line);
+    text += "\r\n";
+    put_line(out, text);
+  };
+  for (std::size_t i = 0; i < input.schema_count() && out; ++i) {
+    put(input.schema_line(i));
+  }
+  put("");
+  for (std::size_t j = 0; j < input.dependency_count() && out; ++j) {
+    put(input.dependency_line(j));
+  }
+  put("");
+  return out;
+}
+
 void write_verdict(std::ostream& out, bool preserved, bool to_output_file) {
   if (preserved && to_output_file) write_line(out, "");
   write_line(out, preserved ? kPreservingVerdict : kNotPreservingVerdict);

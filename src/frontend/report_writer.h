@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "analysis/dependency_types.h"
+#include "analysis/input.h"
 
 namespace tiskorumo {
 
@@ -24,6 +25,11 @@ std::ostream& operator<<(std::ostream& out, const Decomposition& decomposition);
 
 // One line per dependency: the joined left side, "->", the joined right side.
 std::ostream& operator<<(std::ostream& out, const DependencyList& dependencies);
+
+// The echo of input: its sub-schema lines, an empty line, its dependency
+// lines and another empty line, each as read. The bytes are those of the
+// two operators above on the lists the lines give.
+std::ostream& write_echo(std::ostream& out, const Input& input);
 
 // Writes the verdict line. The output file gets an empty line before a
 // positive verdict; standard output never does.

@@ -2,6 +2,7 @@
 
 #include "analysis/attribute_sets.h"
 #include "analysis/preservation.h"
+#include "analysis/problem.h"
 #include "frontend/report_writer.h"
 
 namespace tiskorumo {
@@ -9,9 +10,13 @@ namespace tiskorumo {
 void run_verdict_stage(Decomposition& decomposition,
                        DependencyList& dependencies, std::ostream& target,
                        bool to_output_file) {
-  Sort(dependencies);
-  Sort(decomposition);
+  sort_lists(decomposition, dependencies);
   write_verdict(target, procedure(decomposition, dependencies), to_output_file);
+}
+
+void run_verdict_stage(const Input& input, std::ostream& target,
+                       bool to_output_file) {
+  write_verdict(target, preserves(make_problem(input)), to_output_file);
 }
 
 }  // namespace tiskorumo

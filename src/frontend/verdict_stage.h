@@ -1,10 +1,11 @@
-// The last stage of a run: sorts the lists, decides, writes the verdict.
+// The last stage of a run: decides, and writes the verdict.
 #ifndef TISKORUMO_FRONTEND_VERDICT_STAGE_H_
 #define TISKORUMO_FRONTEND_VERDICT_STAGE_H_
 
 #include <ostream>
 
 #include "analysis/dependency_types.h"
+#include "analysis/input.h"
 
 namespace tiskorumo {
 
@@ -12,6 +13,10 @@ namespace tiskorumo {
 // line to target; to_output_file tells whether target is the output file.
 void run_verdict_stage(Decomposition& decomposition,
                        DependencyList& dependencies, std::ostream& target,
+                       bool to_output_file);
+
+// Decides the lists of input and writes the verdict line to target.
+void run_verdict_stage(const Input& input, std::ostream& target,
                        bool to_output_file);
 
 }  // namespace tiskorumo
