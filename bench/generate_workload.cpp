@@ -2,10 +2,11 @@
 //   overview               the three-dependency example
 //   ring N [reverse]       sub-schemas {Ai, Ai+1}, dependencies Ai->Ai+1 and
 //                          the closing AN->A0; positive
-//   mined positive|lost    63 attributes, 180,000 dependencies with left
-//                          sides of 1 to 6 names, 10 overlapping sub-schemas;
-//                          "lost" appends one dependency that is not
-//                          preserved
+//   mined positive|lost [D [A]]
+//                          A attributes (63), D dependencies (180,000) with
+//                          left sides of 1 to 6 names, A/6 overlapping
+//                          sub-schemas; "lost" appends one dependency that
+//                          is not preserved
 //   io N                   N one-name sub-schemas and N dependencies A->A
 //   star N                 sub-schemas {X, Yi}; X->Y1, then X,Yi->Yi+1 from
 //                          i = N-1 down to 1; positive
@@ -33,11 +34,10 @@
 
 namespace {
 
-constexpr int kAttributes = 63;
-constexpr int kSchemas = 10;
+// The mined-like sets: sub-schemas of 12 attributes, each overlapping the
+// next by 6, around all the attributes.
 constexpr int kSchemaWidth = 12;
 constexpr int kSchemaStep = 6;
-constexpr int kDependencies = 180000;
 
 std::string attribute(int i) {
   char name[8];
@@ -60,11 +60,11 @@ void append_dependency(std::string& out, const std::vector<int>& left,
   out += '\n';
 }
 
-std::vector<int> schema(int r) {
+std::vector<int> schema(int r, int attributes) {
   std::vector<int> ids;
   ids.reserve(kSchemaWidth);
   for (int j = 0; j < kSchemaWidth; ++j) {
-    ids.push_back((kSchemaStep * r + j) % kAttributes);
+    ids.push_back((kSchemaStep * r + j) % attributes);
   }
   std::sort(ids.begin(), ids.end());
   return ids;
@@ -103,11 +103,12 @@ std::vector<int> unite(const std::vector<int>& a, const std::vector<int>& b) {
 // Half the dependencies lie within one sub-schema; the other half follow
 // from two of those in neighbouring sub-schemas, chained through the
 // attributes the two share, so the whole is preserved by construction.
-std::string mined(bool lost) {
+std::string mined(bool lost, int dependencies, int attributes) {
   std::mt19937 random(63180);
+  const int count = attributes / kSchemaStep;
   std::vector<std::vector<int>> schemas;
-  schemas.reserve(kSchemas);
-  for (int r = 0; r < kSchemas; ++r) schemas.push_back(schema(r));
+  schemas.reserve(static_cast<std::size_t>(count));
+  for (int r = 0; r < count; ++r) schemas.push_back(schema(r, attributes));
   std::string out;
   for (const auto& s : schemas) {
     append_list(out, s);
@@ -120,9 +121,9 @@ std::string mined(bool lost) {
   };
   std::string inside;
   std::string composed;
-  for (int pairs = 0; pairs < kDependencies / 4;) {
-    int r1 = static_cast<int>(size(0, kSchemas - 1));
-    int r2 = (r1 + 1) % kSchemas;
+  for (int pairs = 0; pairs < dependencies / 4;) {
+    int r1 = static_cast<int>(size(0, count - 1));
+    int r2 = (r1 + 1) % count;
     std::vector<int> shared = intersect(schemas[r1], schemas[r2]);
     // X -> Y within r1, with Y reaching into the part shared with r2.
     std::vector<int> x = draw(random, schemas[r1], size(1, 6));
@@ -144,7 +145,7 @@ std::string mined(bool lost) {
   out += composed;
   if (lost) {
     // An attribute that no sub-schema holds cannot be reached.
-    append_dependency(out, {0, 1}, {kAttributes});
+    append_dependency(out, {0, 1}, {attributes});
   }
   return out;
 }
@@ -426,7 +427,8 @@ std::string undetermined(int dependencies) {
 int usage() {
   std::fputs(
       "usage: tiskorumo_workload overview | ring N [reverse] | "
-      "mined positive|lost | io N | star N | ladder N W | pair-ring N |\n"
+      "mined positive|lost [D [A]] | io N | star N | ladder N W | pair-ring N "
+      "|\n"
       "memo-chain N M | undetermined D\n",
       stderr);
   return 1;
@@ -444,7 +446,9 @@ int main(int argc, char** argv) {
     out = ring(std::atoi(argv[2]),
                argc >= 4 && std::string(argv[3]) == "reverse");
   } else if (kind == "mined" && argc >= 3) {
-    out = mined(std::string(argv[2]) == "lost");
+    out = mined(std::string(argv[2]) == "lost",
+                argc >= 4 ? std::atoi(argv[3]) : 180000,
+                argc >= 5 ? std::atoi(argv[4]) : 63);
   } else if (kind == "io" && argc >= 3) {
     out = io(std::atoi(argv[2]));
   } else if (kind == "star" && argc >= 3) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "analysis/unit_closures.h"
+
 namespace tiskorumo {
 
 namespace {
@@ -66,11 +68,25 @@ PreservationSearch::PreservationSearch(const Problem& problem,
 
   memoized_.assign(universe, 0);
   settled_.assign(count, 0);
+  std::vector<std::uint32_t> settled;
   if (options.settle_within_schema) {
     for (std::uint32_t dep = 0; dep < count; ++dep) {
       if (within_one_schema(dep)) {
         settled_[dep] = 1;
+        settled.push_back(dep);
         known_.add_shared(dep);
+      }
+    }
+  }
+  // Over a small universe, what every id grows to under the dependencies
+  // settled so far is found in one go, for far less than a closure an id.
+  if (options.memoize && options.word_masks && universe <= 64 * kWordLimit) {
+    std::vector<IdList> closures =
+        unit_closures(problem.dependencies, settled, universe);
+    for (AttributeId id = 0; id < universe; ++id) {
+      memoized_[id] = 1;
+      if (closures[id].size() > 1 && affordable(closures[id].size() + 1)) {
+        known_.add_set_rule(IdSpan(&id, 1), known_.add_set(closures[id]));
       }
     }
   }

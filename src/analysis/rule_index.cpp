@@ -95,6 +95,17 @@ std::uint32_t RuleIndex::add_set(IdSpan members) {
 }
 
 void RuleIndex::add_set_rule(IdSpan left, std::uint32_t set) {
+  if (left.size() == 1) {
+    if (unit_set_.empty()) {
+      unit_set_.assign(universe_, kNoSet);
+      unit_masks_.assign(universe_ * words_, 0);
+    }
+    unit_set_[left.front()] = set;
+    if (words_ > 0) {
+      fill_mask(&unit_masks_[left.front() * words_], words_, sets_[set]);
+    }
+    return;
+  }
   std::uint32_t rule = own_.add(left, {});
   set_of_own_.push_back(set);
   add_entry(kToSet, rule, left, sets_[set]);
@@ -211,8 +222,12 @@ bool RuleIndex::propagate_masks(ClosureRun& run) {
   const bool has_target = !run.target.empty();
   while (run.processed < run.members.size()) {
     if (has_target && run.missing == 0) return true;
-    std::vector<std::uint32_t>& watching =
-        watches_[run.members[run.processed++]];
+    const AttributeId joined = run.members[run.processed++];
+    if (!unit_set_.empty() && unit_set_[joined] != kNoSet) {
+      fire_set(unit_set_[joined], &unit_masks_[joined * words_], run);
+      if (has_target && run.missing == 0) return true;
+    }
+    std::vector<std::uint32_t>& watching = watches_[joined];
     // The list is walked from its end, so that the rules added last, such
     // as rules to stored sets, are looked at first. A rule that moves its
     // watch goes to the list of an id outside the set, never to this one,
@@ -249,6 +264,10 @@ bool RuleIndex::propagate(ClosureRun& run) {
   while (run.processed < run.members.size()) {
     if (has_target && run.missing == 0) return true;
     AttributeId joined = run.members[run.processed++];
+    if (!unit_set_.empty() && unit_set_[joined] != kNoSet) {
+      fire_set(unit_set_[joined], nullptr, run);
+      if (has_target && run.missing == 0) return true;
+    }
     // link is the slot that points at the entry being looked at. An entry
     // that moves its watch goes to the list of an id outside the set, never
     // to joined's, so the rest of joined's list stays where link leads.

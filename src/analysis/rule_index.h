@@ -82,7 +82,9 @@ class RuleIndex {
   void add_rule(IdSpan left, IdSpan right);
   // Stores a set of ascending ids; returns its number.
   std::uint32_t add_set(IdSpan members);
-  // Adds left -> the stored set.
+  // Adds left -> the stored set. A rule from one id replaces any earlier
+  // one from that id, and is fired as soon as the id is taken up in a run,
+  // before the id's watch list.
   void add_set_rule(IdSpan left, std::uint32_t set);
 
   IdSpan set_members(std::uint32_t set) const { return sets_[set]; }
@@ -136,6 +138,10 @@ class RuleIndex {
   std::vector<std::uint32_t> head_;           // growing as entries are added
   std::vector<std::uint32_t> next_;           // growing
   std::vector<std::uint32_t> unconditional_;  // growing: entries, no left
+  // Per id, the stored set of its rule from that id alone, or kNoSet; and
+  // in mask mode the set's mask, at words_ per id.
+  std::vector<std::uint32_t> unit_set_;    // growing
+  std::vector<std::uint64_t> unit_masks_;  // growing
   // Per entry: how many left ids are known in the set of the current run,
   // valid while scans_ marks the entry.
   std::vector<std::uint32_t> scan_position_;  // scratch

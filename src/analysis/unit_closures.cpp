@@ -1,0 +1,58 @@
+#include "analysis/unit_closures.h"
+
+#include <algorithm>
+
+namespace tiskorumo {
+
+std::vector<IdList> unit_closures(const RuleSides& sides,
+                                  std::span<const std::uint32_t> which,
+                                  std::size_t universe) {
+  const std::size_t words = (universe + 63) / 64;
+  // holders[b * words ..]: the ids whose closure holds b, so far. A rule
+  // fires for the ids whose closures hold all of its left side: the meet of
+  // its left ids' holders, found for all of them in one go.
+  std::vector<std::uint64_t> holders(universe * words, 0);
+  for (std::size_t a = 0; a < universe; ++a) {
+    holders[a * words + a / 64] |= std::uint64_t{1} << (a % 64);
+  }
+  std::vector<std::uint64_t> all(words, ~std::uint64_t{0});
+  if (universe % 64 != 0)
+    all.back() = (std::uint64_t{1} << (universe % 64)) - 1;
+  std::vector<std::uint64_t> meet(words);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (std::uint32_t rule : which) {
+      std::copy(all.begin(), all.end(), meet.begin());
+      bool any = true;
+      for (AttributeId b : sides.left(rule)) {
+        any = false;
+        for (std::size_t w = 0; w < words; ++w) {
+          meet[w] &= holders[b * words + w];
+          any = any || meet[w] != 0;
+        }
+        if (!any) break;
+      }
+      if (!any) continue;
+      for (AttributeId r : sides.right(rule)) {
+        for (std::size_t w = 0; w < words; ++w) {
+          std::uint64_t& slot = holders[r * words + w];
+          if ((meet[w] & ~slot) != 0) {
+            slot |= meet[w];
+            changed = true;
+          }
+        }
+      }
+    }
+  }
+  std::vector<IdList> closures(universe);
+  for (std::size_t b = 0; b < universe; ++b) {
+    for (std::size_t a = 0; a < universe; ++a) {
+      if ((holders[b * words + a / 64] >> (a % 64)) & 1) {
+        closures[a].push_back(static_cast<AttributeId>(b));
+      }
+    }
+  }
+  return closures;
+}
+
+}  // namespace tiskorumo

@@ -1,0 +1,70 @@
+#include "analysis/unit_closures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+#include "analysis/rule_index.h"
+
+namespace tiskorumo {
+namespace {
+
+// Every single id's closure, one run each on an index of id lists.
+std::vector<IdList> one_by_one(const RuleSides& sides, std::size_t universe) {
+  RuleIndex index(universe, &sides, /*masks=*/false);
+  for (std::uint32_t rule = 0; rule < sides.size(); ++rule) {
+    index.add_shared(rule);
+  }
+  std::vector<IdList> closures;
+  ClosureRun run;
+  for (AttributeId id = 0; id < universe; ++id) {
+    index.start(run, {});
+    add_to_run(run, id);
+    index.propagate(run);
+    IdList members = run.members;
+    std::sort(members.begin(), members.end());
+    closures.push_back(members);
+  }
+  return closures;
+}
+
+TEST(UnitClosuresTest, MatchRunsOfOneIdEach) {
+  std::mt19937 random(7);
+  // Universes across the word edges, rules with one to three left ids and
+  // now and then none.
+  for (std::size_t universe : {1, 5, 63, 64, 65, 130, 256}) {
+    for (int round = 0; round < 20; ++round) {
+      std::uniform_int_distribution<AttributeId> pick(
+          0, static_cast<AttributeId>(universe - 1));
+      RuleSides sides;
+      const int rules = std::uniform_int_distribution<int>(0, 300)(random);
+      for (int k = 0; k < rules; ++k) {
+        IdList left;
+        const int size = random() % 40 == 0 ? 0 : 1 + random() % 3;
+        for (int i = 0; i < size; ++i) left.push_back(pick(random));
+        std::sort(left.begin(), left.end());
+        left.erase(std::unique(left.begin(), left.end()), left.end());
+        sides.add(left, IdList{pick(random)});
+      }
+      std::vector<std::uint32_t> which(sides.size());
+      std::iota(which.begin(), which.end(), 0);
+      ASSERT_EQ(unit_closures(sides, which, universe),
+                one_by_one(sides, universe))
+          << "universe " << universe << " round " << round;
+    }
+  }
+}
+
+TEST(UnitClosuresTest, OnlyTheGivenRules) {
+  RuleSides sides;
+  sides.add(IdList{0}, IdList{1});
+  sides.add(IdList{1}, IdList{2});
+  const std::uint32_t which[] = {1};
+  EXPECT_EQ(unit_closures(sides, which, 3),
+            (std::vector<IdList>{{0}, {1, 2}, {2}}));
+}
+
+}  // namespace
+}  // namespace tiskorumo
