@@ -42,7 +42,9 @@ TEST(UnitClosuresTest, MatchRunsOfOneIdEach) {
       const int rules = std::uniform_int_distribution<int>(0, 300)(random);
       for (int k = 0; k < rules; ++k) {
         IdList left;
-        const int size = random() % 40 == 0 ? 0 : 1 + random() % 3;
+        const int size = std::uniform_int_distribution<int>(0, 39)(random) == 0
+                             ? 0
+                             : std::uniform_int_distribution<int>(1, 3)(random);
         for (int i = 0; i < size; ++i) left.push_back(pick(random));
         std::sort(left.begin(), left.end());
         left.erase(std::unique(left.begin(), left.end()), left.end());

@@ -16,8 +16,9 @@ std::vector<IdList> unit_closures(const RuleSides& sides,
     holders[a * words + a / 64] |= std::uint64_t{1} << (a % 64);
   }
   std::vector<std::uint64_t> all(words, ~std::uint64_t{0});
-  if (universe % 64 != 0)
+  if (universe % 64 != 0) {
     all.back() = (std::uint64_t{1} << (universe % 64)) - 1;
+  }
   std::vector<std::uint64_t> meet(words);
   for (bool changed = true; changed;) {
     changed = false;
