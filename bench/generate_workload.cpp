@@ -8,6 +8,8 @@
 //                          sub-schemas; "lost" appends one dependency that
 //                          is not preserved
 //   io N                   N one-name sub-schemas and N dependencies A->A
+//   commas N               one sub-schema of N empty names and A, and the
+//                          dependency ->A
 //   star N                 sub-schemas {X, Yi}; X->Y1, then X,Yi->Yi+1 from
 //                          i = N-1 down to 1; positive
 //   ladder N W             N+1 levels of W names, sub-schemas of two
@@ -427,7 +429,8 @@ std::string undetermined(int dependencies) {
 int usage() {
   std::fputs(
       "usage: tiskorumo_workload overview | ring N [reverse] | "
-      "mined positive|lost [D [A]] | io N | star N | ladder N W | pair-ring N "
+      "mined positive|lost [D [A]] | io N | commas N | star N | ladder N W | "
+      "pair-ring N "
       "|\n"
       "memo-chain N M | undetermined D\n",
       stderr);
@@ -451,6 +454,9 @@ int main(int argc, char** argv) {
                 argc >= 5 ? std::atoi(argv[4]) : 63);
   } else if (kind == "io" && argc >= 3) {
     out = io(std::atoi(argv[2]));
+  } else if (kind == "commas" && argc >= 3) {
+    out.assign(static_cast<std::size_t>(std::atoi(argv[2])), ',');
+    out += "A\n\n->A\n";
   } else if (kind == "star" && argc >= 3) {
     out = star(std::atoi(argv[2]));
   } else if (kind == "ladder" && argc >= 4) {

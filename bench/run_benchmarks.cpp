@@ -18,7 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +26,29 @@
 extern char** environ;
 
 namespace {
+
+struct Options {
+  int repeat = 5;
+  std::string work = "bench-work";
+  bool quick = false;
+};
+
+std::optional<Options> parse_options(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--repeat" && i + 1 < argc) {
+      options.repeat = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--work" && i + 1 < argc) {
+      options.work = argv[++i];
+    } else if (arg == "--quick") {
+      options.quick = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return options;
+}
 
 struct Measure {
   double seconds = 1e300;  // the best so far; none yet
@@ -74,10 +97,9 @@ void run_into(Measure& m, const std::vector<std::string>& argv,
   m.peak_kib = std::max(m.peak_kib, peak);
 }
 
-Measure measure(const std::vector<std::string>& argv, int repeat,
-                const std::string& out_path = "/dev/null") {
+Measure measure(const std::vector<std::string>& argv, int repeat) {
   Measure m;
-  for (int i = 0; i < repeat; ++i) run_into(m, argv, out_path);
+  for (int i = 0; i < repeat; ++i) run_into(m, argv, "/dev/null");
   return m;
 }
 
@@ -85,72 +107,238 @@ Measure measure(const std::vector<std::string>& argv, int repeat,
 // change in the machine's load between them weighs on both alike.
 std::pair<Measure, Measure> measure_pair(const std::vector<std::string>& a,
                                          const std::vector<std::string>& b,
-                                         int repeat,
-                                         const std::string& out_path) {
+                                         int repeat) {
   Measure first;
   Measure second;
   for (int i = 0; i < repeat; ++i) {
-    run_into(first, a, out_path);
-    run_into(second, b, out_path);
+    run_into(first, a, "/dev/null");
+    run_into(second, b, "/dev/null");
   }
   return {first, second};
 }
 
-struct Row {
-  std::string name;
-  Measure m;
+double file_size(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? static_cast<double>(info.st_size)
+                                        : 0.0;
+}
+
+// The rows and checks of one benchmark run.
+class Results {
+ public:
+  void row(const std::string& name, const Measure& m) {
+    std::printf("  %-50s %10.4f s %9.1f MiB%s\n", name.c_str(), m.seconds,
+                static_cast<double>(m.peak_kib) / 1024.0,
+                m.ok ? "" : "  (run failed)");
+    if (!m.ok) ++failures_;
+  }
+  void check(const std::string& what, double value, bool at_least,
+             double bound) {
+    bool pass = at_least ? value >= bound : value <= bound;
+    if (!pass) ++failures_;
+    std::printf("  %-62s %9.2f %s %-6g %s\n", what.c_str(), value,
+                at_least ? ">=" : "<=", bound, pass ? "PASS" : "FAIL");
+  }
+  void info(const std::string& what, double value) {
+    std::printf("  %-62s %9.2f (for information)\n", what.c_str(), value);
+  }
+  int failures() const { return failures_; }
+
+ private:
+  int failures_ = 0;
 };
 
-void print_row(const Row& row) {
-  std::printf("  %-44s %10.4f s %10.1f MiB%s\n", row.name.c_str(),
-              row.m.seconds, static_cast<double>(row.m.peak_kib) / 1024.0,
-              row.m.ok ? "" : "  (run failed)");
-}
+// The programs and the inputs of one benchmark run.
+struct Setup {
+  Options options;
+  std::string tool = TISKORUMO_BINARY;
+  std::string baseline = TISKORUMO_BASELINE;
+  std::string generator = TISKORUMO_WORKLOAD;
 
-int failures = 0;
+  std::string input(const std::string& name) const {
+    return options.work + "/" + name + ".txt";
+  }
+  Measure tool_run(const std::string& name) const {
+    return measure({tool, input(name), "/dev/null"}, options.repeat);
+  }
+  // The time to read, echo and intern the input, without the analysis.
+  Measure floor(const std::string& name) const {
+    return measure({baseline, "read-echo-sort", input(name), "/dev/null"},
+                   options.repeat);
+  }
+};
 
-void check(const char* what, double value, const char* relation, double bound) {
-  bool pass =
-      std::strcmp(relation, ">=") == 0 ? value >= bound : value <= bound;
-  if (!pass) ++failures;
-  std::printf("  %-60s %9.2f %s %-7g %s\n", what, value, relation, bound,
-              pass ? "PASS" : "FAIL");
-}
+struct Workload {
+  std::string name;
+  std::vector<std::string> args;  // to the generator
+};
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  int repeat = 5;
-  std::string work = "bench-work";
-  bool quick = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--repeat" && i + 1 < argc) {
-      repeat = std::max(1, std::atoi(argv[++i]));
-    } else if (arg == "--work" && i + 1 < argc) {
-      work = argv[++i];
-    } else if (arg == "--quick") {
-      quick = true;
-    } else {
-      std::fprintf(
-          stderr,
-          "usage: tiskorumo_bench [--repeat N] [--work DIR] [--quick]\n");
-      return 2;
+bool generate(const Setup& setup, const std::vector<Workload>& workloads) {
+  mkdir(setup.options.work.c_str(), 0755);
+  std::printf("generating inputs in %s/\n", setup.options.work.c_str());
+  for (const Workload& w : workloads) {
+    std::vector<std::string> command = {setup.generator};
+    command.insert(command.end(), w.args.begin(), w.args.end());
+    double seconds = 0;
+    long peak = 0;
+    if (!spawn(command, setup.input(w.name), &seconds, &peak)) {
+      std::fprintf(stderr, "cannot generate %s\n", w.name.c_str());
+      return false;
     }
   }
-  const std::string tool = TISKORUMO_BINARY;
-  const std::string baseline = TISKORUMO_BASELINE;
-  const std::string generator = TISKORUMO_WORKLOAD;
-  mkdir(work.c_str(), 0755);
+  return true;
+}
 
-  struct Input {
-    std::string name;
-    std::vector<std::string> args;
+// Peak memory of every run of the tool, against its input's size.
+struct MemoryUse {
+  std::string input;
+  long peak_kib;
+};
+
+void check_memory(const Setup& setup, const std::vector<MemoryUse>& uses,
+                  long trivial_kib, Results& results) {
+  std::printf(
+      "\npeak memory per input byte, above the %.1f MiB of a trivial run "
+      "(at most 4 MiB + 4 bytes per byte):\n",
+      static_cast<double>(trivial_kib) / 1024.0);
+  for (const MemoryUse& use : uses) {
+    const double size = file_size(setup.input(use.input));
+    const double extra = static_cast<double>(use.peak_kib) * 1024.0 - 4194304.0;
+    results.check(use.input + ": (peak - 4 MiB) / input bytes",
+                  size > 0 ? std::max(0.0, extra) / size : 0.0, false, 4);
+  }
+}
+
+void basic_rows(const Setup& setup, Results& results,
+                std::vector<MemoryUse>& memory, long* trivial_kib) {
+  std::printf("\nwhole runs, report to /dev/null (best of %d):\n",
+              setup.options.repeat);
+  Measure overview = setup.tool_run("overview");
+  results.row("overview", overview);
+  *trivial_kib = overview.peak_kib;
+  Measure ring40 = setup.tool_run("ring40");
+  results.row("ring 40", ring40);
+  Measure reference{};
+  if (!setup.options.quick) {
+    reference = measure(
+        {setup.baseline, "reference", setup.input("ring40"), "/dev/null"}, 1);
+    results.row("ring 40, literal reference model", reference);
+  }
+  const char* const kRings[] = {"ring1000",  "ring1000r", "ring5000",
+                                "ring5000r", "ring10000", "ring10000r"};
+  std::vector<Measure> rings;
+  for (const char* name : kRings) {
+    rings.push_back(setup.tool_run(name));
+    results.row(name, rings.back());
+    memory.push_back({name, rings.back().peak_kib});
+  }
+  const char* const kMined[] = {"mined", "mined-lost", "mined-1m"};
+  std::vector<std::pair<Measure, Measure>> mined;
+  for (const char* name : kMined) {
+    mined.emplace_back(setup.tool_run(name), setup.floor(name));
+    results.row(name, mined.back().first);
+    results.row(std::string(name) + ", read + echo + ids only",
+                mined.back().second);
+    memory.push_back({name, mined.back().first.peak_kib});
+  }
+
+  std::printf("\ntargets:\n");
+  if (!setup.options.quick) {
+    results.check("ring 40: reference time / tool time",
+                  reference.seconds / ring40.seconds, true, 1000);
+  }
+  results.check("ring 10000 / ring 5000 time",
+                rings[4].seconds / rings[2].seconds, false, 4.5);
+  results.check("ring 10000 / ring 5000 time, reverse order",
+                rings[5].seconds / rings[3].seconds, false, 4.5);
+  for (std::size_t k = 0; k < mined.size(); ++k) {
+    results.check(std::string(kMined[k]) + ": run / (read + echo + ids)",
+                  mined[k].first.seconds / mined[k].second.seconds, false,
+                  k == 2 ? 2 : 10);
+  }
+}
+
+// The shapes built against the engine's shortcuts, each at two sizes.
+struct Family {
+  std::string label;
+  std::string half;  // input names
+  std::string full;
+};
+
+const std::vector<Family>& families() {
+  static const std::vector<Family> kFamilies = {
+      {"star", "star-1000", "star-2000"},
+      {"ladder, 2-name levels", "ladder2-1000", "ladder2-2000"},
+      {"ladder, 4-name levels", "ladder4-500", "ladder4-1000"},
+      {"memo chain", "memo-4000", "memo-8000"},
+      {"pair ring, lost", "pair-ring-10000", "pair-ring-20000"},
+      {"mined, undetermined names", "undetermined-250k", "undetermined-500k"},
   };
-  const std::vector<Input> inputs = {
+  return kFamilies;
+}
+
+void family_rows(const Setup& setup, Results& results,
+                 std::vector<MemoryUse>& memory) {
+  std::printf("\nshape families, report to /dev/null (best of %d):\n",
+              setup.options.repeat);
+  struct Timing {
+    Measure half;
+    Measure full;
+    Measure floor;
+  };
+  std::vector<Timing> timings;
+  for (const Family& f : families()) {
+    Timing t{setup.tool_run(f.half), setup.tool_run(f.full),
+             setup.floor(f.full)};
+    results.row(f.half, t.half);
+    results.row(f.full, t.full);
+    results.row(f.full + ", read + echo + ids only", t.floor);
+    memory.push_back({f.half, t.half.peak_kib});
+    memory.push_back({f.full, t.full.peak_kib});
+    timings.push_back(t);
+  }
+  std::printf("\ntargets:\n");
+  for (std::size_t k = 0; k < timings.size(); ++k) {
+    const Timing& t = timings[k];
+    results.check(families()[k].label + ": doubled input / input time",
+                  t.full.seconds / t.half.seconds, false, 4.5);
+    results.check(families()[k].label + ": run / (read + echo + ids)",
+                  t.full.seconds / t.floor.seconds, false, 25);
+  }
+}
+
+void io_rows(const Setup& setup, Results& results,
+             std::vector<MemoryUse>& memory) {
+  std::printf("\nI/O-bound input, report to /dev/null (best of %d):\n",
+              2 * setup.options.repeat);
+  const std::string io = setup.input("io");
+  // The tool and each yardstick take turns, since their ratio is a target.
+  auto [tool, lines] = measure_pair({setup.tool, io, "/dev/null"},
+                                    {setup.baseline, "lines", io, "/dev/null"},
+                                    2 * setup.options.repeat);
+  results.row("io", tool);
+  results.row("io, reading and writing lines only", lines);
+  auto [again, naive] = measure_pair({setup.tool, io, "/dev/null"},
+                                     {setup.baseline, "naive", io, "/dev/null"},
+                                     setup.options.repeat);
+  results.row("io, straightforward per-character program", naive);
+  memory.push_back({"io", std::max(tool.peak_kib, again.peak_kib)});
+  Measure commas = setup.tool_run("commas");
+  results.row("a line of 4 MB of commas", commas);
+  memory.push_back({"commas", commas.peak_kib});
+
+  std::printf("\ntargets:\n");
+  const double best = std::min(tool.seconds, again.seconds);
+  results.check("io: tool time / time to read and write the lines",
+                best / lines.seconds, false, 1.3);
+  results.info("io: straightforward program time / tool time",
+               naive.seconds / best);
+}
+
+std::vector<Workload> workloads() {
+  std::vector<Workload> list = {
       {"overview", {"overview"}},
       {"ring40", {"ring", "40"}},
-      {"ring40r", {"ring", "40", "reverse"}},
       {"ring1000", {"ring", "1000"}},
       {"ring1000r", {"ring", "1000", "reverse"}},
       {"ring5000", {"ring", "5000"}},
@@ -159,131 +347,46 @@ int main(int argc, char** argv) {
       {"ring10000r", {"ring", "10000", "reverse"}},
       {"mined", {"mined", "positive"}},
       {"mined-lost", {"mined", "lost"}},
+      {"mined-1m", {"mined", "positive", "1000000", "109"}},
       {"io", {"io", "1000000"}},
+      {"commas", {"commas", "4000000"}},
+      {"star-1000", {"star", "1000"}},
+      {"star-2000", {"star", "2000"}},
+      {"ladder2-1000", {"ladder", "1000", "2"}},
+      {"ladder2-2000", {"ladder", "2000", "2"}},
+      {"ladder4-500", {"ladder", "500", "4"}},
+      {"ladder4-1000", {"ladder", "1000", "4"}},
+      {"memo-4000", {"memo-chain", "4000", "4000"}},
+      {"memo-8000", {"memo-chain", "8000", "8000"}},
+      {"pair-ring-10000", {"pair-ring", "10000"}},
+      {"pair-ring-20000", {"pair-ring", "20000"}},
+      {"undetermined-250k", {"undetermined", "250000"}},
+      {"undetermined-500k", {"undetermined", "500000"}},
   };
-  std::printf("generating inputs in %s/\n", work.c_str());
-  for (const Input& input : inputs) {
-    std::vector<std::string> command = {generator};
-    command.insert(command.end(), input.args.begin(), input.args.end());
-    double seconds = 0;
-    long peak = 0;
-    if (!spawn(command, work + "/" + input.name + ".txt", &seconds, &peak)) {
-      std::fprintf(stderr, "cannot generate %s\n", input.name.c_str());
-      return 2;
-    }
-  }
-  auto in = [&](const std::string& name) { return work + "/" + name + ".txt"; };
-  auto out = work + "/out.txt";
-  auto run_tool = [&](const std::string& name) {
-    return measure({tool, in(name), out}, repeat);
-  };
-  auto run_baseline = [&](const std::string& mode, const std::string& name) {
-    std::vector<std::string> command = {baseline, mode, in(name)};
-    if (mode != "hold") command.push_back(out);
-    return measure(command, repeat);
-  };
+  return list;
+}
 
-  std::printf("\nwhole runs, output to a file (best of %d):\n", repeat);
-  std::vector<Row> rows;
-  auto add = [&](const std::string& name, Measure m) {
-    rows.push_back({name, m});
-    print_row(rows.back());
-    return m;
-  };
-  Measure overview = add("overview", run_tool("overview"));
-  Measure ring40 = add("ring 40", run_tool("ring40"));
-  add("ring 40 reverse", run_tool("ring40r"));
-  Measure reference{};
-  if (!quick) {
-    reference = add("ring 40, literal reference model",
-                    measure({baseline, "reference", in("ring40"), out}, 1));
-  }
-  add("ring 1000", run_tool("ring1000"));
-  add("ring 1000 reverse", run_tool("ring1000r"));
-  Measure ring5000 = add("ring 5000", run_tool("ring5000"));
-  Measure ring5000r = add("ring 5000 reverse", run_tool("ring5000r"));
-  Measure ring10000 = add("ring 10000", run_tool("ring10000"));
-  Measure ring10000r = add("ring 10000 reverse", run_tool("ring10000r"));
-  Measure mined = add("mined, positive", run_tool("mined"));
-  Measure mined_lost = add("mined, lost dependency", run_tool("mined-lost"));
-  Measure mined_read = add("mined, read + echo + sort only",
-                           run_baseline("read-echo-sort", "mined"));
-  Measure mined_lost_read = add("mined lost, read + echo + sort only",
-                                run_baseline("read-echo-sort", "mined-lost"));
-  Measure mined_hold =
-      add("mined, holding the read lists", run_baseline("hold", "mined"));
-  // The tool and the straightforward program alternate, twice as often as
-  // the other runs, since the ratio of the two is a target.
-  auto [io_file, io_naive_file] =
-      measure_pair({tool, in("io"), out}, {baseline, "naive", in("io"), out},
-                   2 * repeat, "/dev/null");
-  add("io", io_file);
-  add("io, straightforward per-character program", io_naive_file);
-  // Two million flushed lines cost both programs the same write calls; on a
-  // file system those dominate, so the reader's share shows best with the
-  // report going to /dev/null.
-  auto [io, io_naive] = measure_pair({tool, in("io"), "/dev/null"},
-                                     {baseline, "naive", in("io"), "/dev/null"},
-                                     2 * repeat, "/dev/null");
-  add("io, report to /dev/null", io);
-  add("io, straightforward program, to /dev/null", io_naive);
-  Measure io_hold =
-      add("io, holding the read lists", run_baseline("hold", "io"));
+}  // namespace
 
-  std::printf("\ntargets:\n");
-  if (!quick) {
-    check("ring 40: reference time / tool time",
-          reference.seconds / ring40.seconds, ">=", 1000);
+int main(int argc, char** argv) {
+  std::optional<Options> options = parse_options(argc, argv);
+  if (!options) {
+    std::fprintf(
+        stderr, "usage: tiskorumo_bench [--repeat N] [--work DIR] [--quick]\n");
+    return 2;
   }
-  check("ring 10000 / ring 5000 time", ring10000.seconds / ring5000.seconds,
-        "<=", 4.5);
-  check("ring 10000 / ring 5000 time, reverse order",
-        ring10000r.seconds / ring5000r.seconds, "<=", 4.5);
-  check("mined positive: run / (read + echo + sort)",
-        mined.seconds / mined_read.seconds, "<=", 10);
-  check("mined lost: run / (read + echo + sort)",
-        mined_lost.seconds / mined_lost_read.seconds, "<=", 10);
-  check("io: straightforward program time / tool time, to /dev/null",
-        io_naive.seconds / io.seconds, ">=", 1.4);
-  std::printf("  %-60s %9.2f (for information)\n",
-              "io: the same, report to a file",
-              io_naive_file.seconds / io_file.seconds);
-  check(
-      "io: peak memory / holding the lists",
-      static_cast<double>(io.peak_kib) / static_cast<double>(io_hold.peak_kib),
-      "<=", 1.2);
-  check("mined: peak memory / holding the lists",
-        static_cast<double>(std::max(mined.peak_kib, mined_lost.peak_kib)) /
-            static_cast<double>(mined_hold.peak_kib),
-        "<=", 1.5);
-  for (const Row& row : rows) {
-    if (!row.m.ok) ++failures;
-  }
+  Setup setup;
+  setup.options = *options;
+  if (!generate(setup, workloads())) return 2;
 
-  // Peak memory above what the smallest run takes, per byte of input.
-  std::printf(
-      "\npeak memory per input byte, above the %.1f MiB of a trivial run:\n",
-      static_cast<double>(overview.peak_kib) / 1024.0);
-  const struct {
-    const char* label;
-    const char* input;
-    const Measure* m;
-  } kPerByte[] = {
-      {"ring 10000", "ring10000", &ring10000},
-      {"mined, positive", "mined", &mined},
-      {"mined, lost dependency", "mined-lost", &mined_lost},
-      {"io", "io", &io_file},
-  };
-  for (const auto& entry : kPerByte) {
-    struct stat info {};
-    stat(in(entry.input).c_str(), &info);
-    double extra =
-        static_cast<double>(entry.m->peak_kib - overview.peak_kib) * 1024.0;
-    std::printf("  %-44s %10.1f bytes per byte of a %.1f MB input\n",
-                entry.label, extra / static_cast<double>(info.st_size),
-                static_cast<double>(info.st_size) / 1e6);
-  }
-  std::printf("\n%s\n",
-              failures == 0 ? "all targets met" : "some targets missed");
-  return failures == 0 ? 0 : 1;
+  Results results;
+  std::vector<MemoryUse> memory;
+  long trivial_kib = 0;
+  basic_rows(setup, results, memory, &trivial_kib);
+  family_rows(setup, results, memory);
+  io_rows(setup, results, memory);
+  check_memory(setup, memory, trivial_kib, results);
+  std::printf("\n%s\n", results.failures() == 0 ? "all targets met"
+                                                : "some targets missed");
+  return results.failures() == 0 ? 0 : 1;
 }

@@ -128,7 +128,7 @@ std::vector<NamedOptions> option_table() {
        [](SearchOptions& o) { o.store_closures = false; });
   with("no bound", [](SearchOptions& o) { o.bound_looks = false; });
   with("no memo", [](SearchOptions& o) { o.memoize = false; });
-  with("no masks", [](SearchOptions& o) { o.word_masks = false; });
+  with("memo one by one", [](SearchOptions& o) { o.unit_closures = false; });
   with("bound at once", [](SearchOptions& o) { o.look_slack = 0; });
   with("zero budget", [](SearchOptions& o) {
     o.budget_per_id = 0;

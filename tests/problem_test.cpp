@@ -38,9 +38,9 @@ TEST(ProblemTest, IdsOfTheLists) {
     std::vector<NamesPair> dependencies;
     Names name_of_id;
     std::vector<IdPair> dependency_ids;
-    std::vector<std::size_t> dependency_origin;
+    std::vector<std::uint32_t> dependency_origin;
     std::vector<IdList> schema_ids;
-    std::vector<std::size_t> schema_origin;
+    std::vector<std::uint32_t> schema_origin;
   } kCases[] = {
       {"ids follow the names' order, not the input's",
        {{"C", "B"}, {"A"}},

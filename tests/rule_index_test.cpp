@@ -14,11 +14,10 @@ IdList sorted_members(const ClosureRun& run) {
 }
 
 TEST(RuleIndexTest, RunsTakingTurnsOnOneIndex) {
-  for (bool masks : {true, false}) {
-    SCOPED_TRACE(masks ? "rules as masks" : "rules as id lists");
+  {
     RuleSides sides;
     sides.add(IdList{0, 1}, IdList{2});
-    RuleIndex index(3, &sides, masks);
+    RuleIndex index(3, &sides);
     index.add_shared(0);
     ClosureRun first;
     ClosureRun second;
@@ -36,14 +35,13 @@ TEST(RuleIndexTest, RunsTakingTurnsOnOneIndex) {
 }
 
 TEST(RuleIndexTest, StopsAtTargetAndGrowsFromAddedIds) {
-  for (bool masks : {true, false}) {
-    SCOPED_TRACE(masks ? "rules as masks" : "rules as id lists");
+  {
     // A chain 0 -> 1 -> 2 -> 3.
     RuleSides sides;
     for (AttributeId id = 0; id < 3; ++id) {
       sides.add(IdList{id}, IdList{id + 1});
     }
-    RuleIndex index(4, &sides, masks);
+    RuleIndex index(4, &sides);
     for (std::uint32_t rule = 0; rule < 3; ++rule) index.add_shared(rule);
     ClosureRun run;
     index.start(run, IdList{1});
@@ -63,11 +61,10 @@ TEST(RuleIndexTest, StopsAtTargetAndGrowsFromAddedIds) {
 }
 
 TEST(RuleIndexTest, EmptyLeftSideFiresAtEveryStart) {
-  for (bool masks : {true, false}) {
-    SCOPED_TRACE(masks ? "rules as masks" : "rules as id lists");
+  {
     RuleSides sides;
     sides.add(IdList{}, IdList{1});
-    RuleIndex index(2, &sides, masks);
+    RuleIndex index(2, &sides);
     index.add_shared(0);
     ClosureRun run;
     for (int i = 0; i < 2; ++i) {
@@ -81,10 +78,9 @@ TEST(RuleIndexTest, EmptyLeftSideFiresAtEveryStart) {
 // A rule to a stored set adds the whole set, unless the set holds what the
 // target lacks: then only that is added and the run stops.
 TEST(RuleIndexTest, RuleToASetTestsTheTargetFirst) {
-  for (bool masks : {true, false}) {
-    SCOPED_TRACE(masks ? "rules as masks" : "rules as id lists");
+  {
     RuleSides sides;
-    RuleIndex index(6, &sides, masks);
+    RuleIndex index(6, &sides);
     std::uint32_t set = index.add_set(IdList{1, 2, 3, 4});
     index.add_set_rule(IdList{0}, set);
     index.add_rule(IdList{4}, IdList{5});

@@ -13,7 +13,7 @@ namespace {
 
 // Every single id's closure, one run each on an index of id lists.
 std::vector<IdList> one_by_one(const RuleSides& sides, std::size_t universe) {
-  RuleIndex index(universe, &sides, /*masks=*/false);
+  RuleIndex index(universe, &sides);
   for (std::uint32_t rule = 0; rule < sides.size(); ++rule) {
     index.add_shared(rule);
   }

@@ -23,8 +23,8 @@ PreservationSearch::PreservationSearch(const Problem& problem,
                                        const SearchOptions& options)
     : problem_(problem),
       options_(options),
-      all_(problem.universe(), &problem.dependencies, options.word_masks),
-      known_(problem.universe(), &problem.dependencies, options.word_masks),
+      all_(problem.universe(), &problem.dependencies),
+      known_(problem.universe(), &problem.dependencies),
       schema_marks_(problem.schemas.size()),
       in_z_(problem.schemas.size()),
       looked_at_(problem.schemas.size()),
@@ -80,7 +80,8 @@ PreservationSearch::PreservationSearch(const Problem& problem,
   }
   // Over a small universe, what every id grows to under the dependencies
   // settled so far is found in one go, for far less than a closure an id.
-  if (options.memoize && options.word_masks && universe <= 64 * kWordLimit) {
+  if (options.memoize && options.unit_closures &&
+      universe <= kUnitClosureLimit) {
     std::vector<IdList> closures =
         unit_closures(problem.dependencies, settled, universe);
     for (AttributeId id = 0; id < universe; ++id) {

@@ -43,7 +43,7 @@ struct SearchOptions {
   bool store_closures = true;
   bool bound_looks = true;
   bool memoize = true;
-  bool word_masks = true;  // rules over a small universe held as masks
+  bool unit_closures = true;  // all at once over a small universe
   // Visits an unbounded look may take, beyond four per id of z, before the
   // bound is computed.
   std::size_t look_slack = 64;
@@ -94,7 +94,9 @@ class PreservationSearch {
   // dependency sets most left sides grow to one of a few closures.
   std::vector<std::uint32_t> recent_bounds_;  // growing to a few
 
-  // Ids a run of z may walk in stored sets beyond four per id and visit.
+  // The most ids for which every id's closure is found in one go.
+  static constexpr std::size_t kUnitClosureLimit = 256;
+  // Ids a run of z may walk in stored sets beyond one per id and visit.
   static constexpr std::size_t kSetWalkSlack = 64;
 
   // The current search.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/generations.h"
+#include "analysis/name_table.h"
 
 namespace tiskorumo {
 
@@ -43,38 +44,41 @@ CommaSeparated right_of(const DependencyText& d) {
 }
 
 // Interns the names of one kind of lists. Every name of an open dependency
-// gets a slot; copies are counted per list.
+// gets a number; copies are counted per list.
 class Interner {
  public:
   template <typename Names>
   void count(const Names& names) {
     marks_.clear_all();
     for (const auto& name : names) {
-      auto [it, added] = slots_.try_emplace(view(name), 0);
+      auto [number, added] = table_.add(view(name));
       if (added) {
-        it->second = static_cast<std::uint32_t>(copies_.size());
         copies_.push_back(0);
         seen_.push_back(0);
         marks_.resize(copies_.size());
       }
-      std::uint32_t copy = next_copy(it->second);
-      copies_[it->second] = std::max(copies_[it->second], copy + 1);
+      std::uint32_t copy = next_copy(number);
+      copies_[number] = std::max(copies_[number], copy + 1);
     }
   }
 
-  // Numbers the names in name order and fills problem's name tables.
+  // Gives the names ids in name order.
   void assign(Problem& problem) {
-    std::vector<std::string_view> names;
-    names.reserve(slots_.size());
-    for (const auto& [name, slot] : slots_) names.push_back(name);
-    std::sort(names.begin(), names.end());
+    std::vector<std::uint32_t> order(table_.size());
+    for (std::uint32_t n = 0; n < order.size(); ++n) order[n] = n;
+    std::sort(order.begin(), order.end(), [this](auto a, auto b) {
+      return table_.name(a) < table_.name(b);
+    });
     first_id_.resize(copies_.size());
-    for (std::string_view name : names) {
-      std::uint32_t slot = slots_[name];
-      auto first = static_cast<AttributeId>(problem.name_of_id.size());
-      first_id_[slot] = first;
-      problem.first_id.emplace(name, first);
-      problem.name_of_id.insert(problem.name_of_id.end(), copies_[slot], name);
+    std::size_t ids = 0;
+    for (std::uint32_t n : order) ids += copies_[n];
+    // Ids are 32 bits; as many cannot be held anyway.
+    if (ids >= UINT32_MAX) throw std::bad_alloc();
+    problem.name_of_id.reserve(ids);
+    for (std::uint32_t n : order) {
+      first_id_[n] = static_cast<AttributeId>(problem.name_of_id.size());
+      problem.name_of_id.insert(problem.name_of_id.end(), copies_[n],
+                                table_.name(n));
     }
   }
 
@@ -84,27 +88,25 @@ class Interner {
     ids.clear();
     marks_.clear_all();
     for (const auto& name : names) {
-      auto it = slots_.find(view(name));
-      if (it == slots_.end()) continue;
-      std::uint32_t copy = next_copy(it->second);
-      if (copy < copies_[it->second]) {
-        ids.push_back(first_id_[it->second] + copy);
-      }
+      std::uint32_t number = table_.find(view(name));
+      if (number == NameTable::kNotFound) continue;
+      std::uint32_t copy = next_copy(number);
+      if (copy < copies_[number]) ids.push_back(first_id_[number] + copy);
     }
     std::sort(ids.begin(), ids.end());
   }
 
  private:
-  std::uint32_t next_copy(std::uint32_t slot) {
-    if (marks_.mark(slot)) seen_[slot] = 0;
-    return seen_[slot]++;
+  std::uint32_t next_copy(std::uint32_t number) {
+    if (marks_.mark(number)) seen_[number] = 0;
+    return seen_[number]++;
   }
 
-  std::unordered_map<std::string_view, std::uint32_t> slots_;
-  std::vector<std::uint32_t> copies_;  // per slot: most copies in a list
-  std::vector<AttributeId> first_id_;  // per slot, once assigned
-  std::vector<std::uint32_t> seen_;    // per slot: copies in this list
-  Generations marks_;                  // per slot: seen_ is valid
+  NameTable table_;
+  std::vector<std::uint32_t> copies_;  // per name: most copies in a list
+  std::vector<AttributeId> first_id_;  // per name, once assigned
+  std::vector<std::uint32_t> seen_;    // per name: copies in this list
+  Generations marks_;                  // per name: seen_ is valid
 };
 
 // Whether every name of right has its own partner in left.
@@ -133,6 +135,12 @@ bool right_within_left(const Names& left, const Names& right,
                        right_names.begin(), right_names.end());
 }
 
+// Indexes into the lists are 32 bits; longer lists cannot be held anyway.
+std::uint32_t origin(std::size_t index) {
+  if (index >= UINT32_MAX) throw std::bad_alloc();
+  return static_cast<std::uint32_t>(index);
+}
+
 template <typename Schemas, typename Dependencies>
 Problem build(const Schemas& schemas, const Dependencies& dependencies) {
   Problem problem;
@@ -146,7 +154,7 @@ Problem build(const Schemas& schemas, const Dependencies& dependencies) {
     if (!right_within_left(left, right, left_names, right_names)) {
       interner.count(left);
       interner.count(right);
-      problem.dependency_origin.push_back(index);
+      problem.dependency_origin.push_back(origin(index));
     }
     ++index;
   }
@@ -172,7 +180,7 @@ Problem build(const Schemas& schemas, const Dependencies& dependencies) {
     interner.to_ids(schema, left_ids);
     if (!left_ids.empty()) {
       problem.schemas.add(left_ids);
-      problem.schema_origin.push_back(index);
+      problem.schema_origin.push_back(origin(index));
     }
     ++index;
   }
@@ -244,14 +252,17 @@ Problem make_problem(const Input& input) {
 }
 
 IdList to_ids(const Problem& problem, const AttributeList& names) {
+  // The first id of each name, and then the next copy's as they are met.
+  NameTable table;
+  std::vector<AttributeId> next;
+  for (AttributeId id = 0; id < problem.universe(); ++id) {
+    if (table.add(problem.name_of_id[id]).second) next.push_back(id);
+  }
   IdList ids;
-  // Per name met: the id of its next copy.
-  std::unordered_map<std::string_view, AttributeId> next_id;
   for (const std::string& name : names) {
-    auto known = problem.first_id.find(name);
-    if (known == problem.first_id.end()) continue;
-    auto [it, added] = next_id.try_emplace(name, known->second);
-    AttributeId id = it->second++;
+    std::uint32_t number = table.find(name);
+    if (number == NameTable::kNotFound) continue;
+    AttributeId id = next[number]++;
     if (id < problem.universe() && problem.name_of_id[id] == name) {
       ids.push_back(id);
     }

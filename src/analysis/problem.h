@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "analysis/dependency_types.h"
@@ -66,13 +65,11 @@ struct Problem {
   // in input order, each side as ascending ids. The others hold in every
   // grown set and never add to a closure; only names of these get ids.
   RuleSides dependencies;
-  std::vector<std::size_t> dependency_origin;  // index in the input's list
+  std::vector<std::uint32_t> dependency_origin;  // index in the input's list
   // The sub-schemas cut down to the ids, ascending; those left empty are
   // dropped, since they never add anything.
   IdLists schemas;
-  std::vector<std::size_t> schema_origin;  // index in the input's list
-  // The first id of every name that has ids.
-  std::unordered_map<std::string_view, AttributeId> first_id;
+  std::vector<std::uint32_t> schema_origin;  // index in the input's list
 
   std::size_t universe() const { return name_of_id.size(); }
 };

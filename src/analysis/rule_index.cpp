@@ -1,7 +1,6 @@
 #include "analysis/rule_index.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <new>
 
@@ -21,11 +20,6 @@ bool has_bit(const std::vector<std::uint64_t>& bits, AttributeId id) {
   return (bits[id >> 6] >> (id & 63)) & 1;
 }
 
-void fill_mask(std::uint64_t* mask, std::size_t words, IdSpan ids) {
-  std::fill(mask, mask + words, 0);
-  for (AttributeId id : ids) mask[id >> 6] |= std::uint64_t{1} << (id & 63);
-}
-
 }  // namespace
 
 void add_to_run(ClosureRun& run, AttributeId id) {
@@ -35,20 +29,10 @@ void add_to_run(ClosureRun& run, AttributeId id) {
   if (has_bit(run.in_target, id)) --run.missing;
 }
 
-RuleIndex::RuleIndex(std::size_t universe, const RuleSides* shared, bool masks)
-    : shared_(shared),
-      words_(masks && (universe + 63) / 64 <= kWordLimit ? (universe + 63) / 64
-                                                         : 0),
-      universe_(universe) {
-  if (words_ > 0) {
-    watches_.resize(universe);
-  } else {
-    head_.assign(universe, kNone);
-  }
-}
+RuleIndex::RuleIndex(std::size_t universe, const RuleSides* shared)
+    : shared_(shared), universe_(universe), head_(universe, kNone) {}
 
-void RuleIndex::add_entry(Kind kind, std::uint32_t ref, IdSpan left,
-                          IdSpan right) {
+void RuleIndex::add_entry(Kind kind, std::uint32_t ref, IdSpan left) {
   // An entry packs its kind beside a 30-bit number; more rules than that
   // cannot be held in memory anyway.
   if (entry_.size() >= kNone || ref >= (std::uint32_t{1} << kKindShift)) {
@@ -56,19 +40,11 @@ void RuleIndex::add_entry(Kind kind, std::uint32_t ref, IdSpan left,
   }
   auto entry = static_cast<std::uint32_t>(entry_.size());
   entry_.push_back((static_cast<std::uint32_t>(kind) << kKindShift) | ref);
-  if (left.empty()) unconditional_.push_back(entry);
-  if (words_ > 0) {
-    const std::size_t at = masks_.size();
-    masks_.resize(at + 2 * words_);
-    fill_mask(&masks_[at], words_, left);
-    fill_mask(&masks_[at + words_], words_, right);
-    if (!left.empty()) watches_[left.front()].push_back(entry);
-    return;
-  }
   scan_position_.push_back(0);
   scans_.resize(entry_.size());
   if (left.empty()) {
     next_.push_back(kNone);
+    unconditional_.push_back(entry);
   } else {
     assert(left.front() < universe_);
     next_.push_back(head_[left.front()]);
@@ -77,13 +53,13 @@ void RuleIndex::add_entry(Kind kind, std::uint32_t ref, IdSpan left,
 }
 
 void RuleIndex::add_shared(std::uint32_t rule) {
-  add_entry(kShared, rule, shared_->left(rule), shared_->right(rule));
+  add_entry(kShared, rule, shared_->left(rule));
 }
 
 void RuleIndex::add_rule(IdSpan left, IdSpan right) {
   std::uint32_t rule = own_.add(left, right);
   set_of_own_.push_back(kNoSet);
-  add_entry(kOwn, rule, left, right);
+  add_entry(kOwn, rule, left);
 }
 
 std::uint32_t RuleIndex::add_set(IdSpan members) {
@@ -96,19 +72,13 @@ std::uint32_t RuleIndex::add_set(IdSpan members) {
 
 void RuleIndex::add_set_rule(IdSpan left, std::uint32_t set) {
   if (left.size() == 1) {
-    if (unit_set_.empty()) {
-      unit_set_.assign(universe_, kNoSet);
-      unit_masks_.assign(universe_ * words_, 0);
-    }
+    if (unit_set_.empty()) unit_set_.assign(universe_, kNoSet);
     unit_set_[left.front()] = set;
-    if (words_ > 0) {
-      fill_mask(&unit_masks_[left.front() * words_], words_, sets_[set]);
-    }
     return;
   }
   std::uint32_t rule = own_.add(left, {});
   set_of_own_.push_back(set);
-  add_entry(kToSet, rule, left, sets_[set]);
+  add_entry(kToSet, rule, left);
 }
 
 IdSpan RuleIndex::left_of(std::uint32_t entry) const {
@@ -117,37 +87,18 @@ IdSpan RuleIndex::left_of(std::uint32_t entry) const {
                                                 : own_.left(ref);
 }
 
-void RuleIndex::add_mask(ClosureRun& run, const std::uint64_t* mask) const {
-  for (std::size_t w = 0; w < words_; ++w) {
-    std::uint64_t joining = mask[w] & ~run.in_set[w];
-    if (joining == 0) continue;
-    run.in_set[w] |= joining;
-    run.missing -=
-        static_cast<std::size_t>(std::popcount(joining & run.in_target[w]));
-    for (; joining != 0; joining &= joining - 1) {
-      run.members.push_back(static_cast<AttributeId>(
-          w * 64 + static_cast<std::size_t>(std::countr_zero(joining))));
-    }
-  }
-}
-
 void RuleIndex::fire(std::uint32_t entry, ClosureRun& run) {
   std::uint32_t ref = entry_[entry] & ((std::uint32_t{1} << kKindShift) - 1);
   auto kind = static_cast<Kind>(entry_[entry] >> kKindShift);
-  const std::uint64_t* right =
-      words_ > 0 ? &masks_[std::size_t{entry} * 2 * words_ + words_] : nullptr;
   if (kind == kToSet) {
-    fire_set(set_of_own_[ref], right, run);
-  } else if (right != nullptr) {
-    add_mask(run, right);
-  } else {
-    IdSpan ids = kind == kShared ? shared_->right(ref) : own_.right(ref);
-    for (AttributeId id : ids) add_to_run(run, id);
+    fire_set(set_of_own_[ref], run);
+    return;
   }
+  IdSpan ids = kind == kShared ? shared_->right(ref) : own_.right(ref);
+  for (AttributeId id : ids) add_to_run(run, id);
 }
 
-void RuleIndex::fire_set(std::uint32_t set, const std::uint64_t* set_mask,
-                         ClosureRun& run) {
+void RuleIndex::fire_set(std::uint32_t set, ClosureRun& run) {
   if (set == run.bound) run.reached_bound = true;
   // Many rules may lead to one set; it is walked once a run.
   if (sets_added_.marked(set)) return;
@@ -156,17 +107,11 @@ void RuleIndex::fire_set(std::uint32_t set, const std::uint64_t* set_mask,
     // When the set holds what the target still lacks, the run can stop
     // with only those ids added, however large the set is.
     bool holds_target = true;
-    if (set_mask != nullptr) {
-      for (std::size_t w = 0; w < words_ && holds_target; ++w) {
-        holds_target = (run.in_target[w] & ~run.in_set[w] & ~set_mask[w]) == 0;
-      }
-    } else {
-      for (AttributeId id : run.target) {
-        if (!in_run(run, id) &&
-            !std::binary_search(members.begin(), members.end(), id)) {
-          holds_target = false;
-          break;
-        }
+    for (AttributeId id : run.target) {
+      if (!in_run(run, id) &&
+          !std::binary_search(members.begin(), members.end(), id)) {
+        holds_target = false;
+        break;
       }
     }
     if (holds_target) {
@@ -181,11 +126,7 @@ void RuleIndex::fire_set(std::uint32_t set, const std::uint64_t* set_mask,
   }
   run.set_walks += members.size();
   sets_added_.mark(set);
-  if (set_mask != nullptr) {
-    add_mask(run, set_mask);
-  } else {
-    for (AttributeId id : members) add_to_run(run, id);
-  }
+  for (AttributeId id : members) add_to_run(run, id);
 }
 
 void RuleIndex::start(ClosureRun& run, IdSpan target) {
@@ -218,54 +159,14 @@ void RuleIndex::start(ClosureRun& run, IdSpan target) {
   for (std::uint32_t entry : unconditional_) fire(entry, run);
 }
 
-bool RuleIndex::propagate_masks(ClosureRun& run) {
-  const bool has_target = !run.target.empty();
-  while (run.processed < run.members.size()) {
-    if (has_target && run.missing == 0) return true;
-    const AttributeId joined = run.members[run.processed++];
-    if (!unit_set_.empty() && unit_set_[joined] != kNoSet) {
-      fire_set(unit_set_[joined], &unit_masks_[joined * words_], run);
-      if (has_target && run.missing == 0) return true;
-    }
-    std::vector<std::uint32_t>& watching = watches_[joined];
-    // The list is walked from its end, so that the rules added last, such
-    // as rules to stored sets, are looked at first. A rule that moves its
-    // watch goes to the list of an id outside the set, never to this one,
-    // and the rule moved into its slot has been looked at already.
-    for (std::size_t i = watching.size(); i-- > 0;) {
-      std::uint32_t entry = watching[i];
-      const std::uint64_t* left = &masks_[std::size_t{entry} * 2 * words_];
-      if (++run.visits > run.visit_limit) {
-        run.aborted = true;
-        return false;
-      }
-      std::size_t w = 0;
-      while (w < words_ && (left[w] & ~run.in_set[w]) == 0) ++w;
-      if (w == words_) {
-        fire(entry, run);
-        if (has_target && run.missing == 0) return true;
-        continue;
-      }
-      const auto outside = static_cast<AttributeId>(
-          w * 64 +
-          static_cast<std::size_t>(std::countr_zero(left[w] & ~run.in_set[w])));
-      watches_[outside].push_back(entry);
-      watching[i] = watching.back();
-      watching.pop_back();
-    }
-  }
-  return run.missing == 0;
-}
-
 bool RuleIndex::propagate(ClosureRun& run) {
   assert(run.generation == scans_.current());
-  if (words_ > 0) return propagate_masks(run);
   const bool has_target = !run.target.empty();
   while (run.processed < run.members.size()) {
     if (has_target && run.missing == 0) return true;
     AttributeId joined = run.members[run.processed++];
     if (!unit_set_.empty() && unit_set_[joined] != kNoSet) {
-      fire_set(unit_set_[joined], nullptr, run);
+      fire_set(unit_set_[joined], run);
       if (has_target && run.missing == 0) return true;
     }
     // link is the slot that points at the entry being looked at. An entry

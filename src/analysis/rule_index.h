@@ -11,11 +11,7 @@
 // closure computed earlier, shared by every rule that leads to it. Such a
 // rule is tested against the run's target before its members are walked,
 // so reaching a large known closure costs little.
-//
-// Over a universe of at most kWordLimit words of ids, each rule's sides are
-// also held as bit masks beside each other, and a rule is tested and fired
-// word by word: the dependency sets mined from tables have many rules over
-// few attributes, where this makes a visit one cache line.
+
 #ifndef TISKORUMO_ANALYSIS_RULE_INDEX_H_
 #define TISKORUMO_ANALYSIS_RULE_INDEX_H_
 
@@ -30,9 +26,6 @@
 namespace tiskorumo {
 
 inline constexpr std::uint32_t kNoSet = UINT32_MAX;
-// The most words of 64 ids a universe may take for rules to be held as
-// masks.
-inline constexpr std::size_t kWordLimit = 4;
 
 // The state of one run: its set, and what is left to do.
 struct ClosureRun {
@@ -71,9 +64,8 @@ void add_to_run(ClosureRun& run, AttributeId id);
 class RuleIndex {
  public:
   // An empty index over ids below universe. Rules added by add_shared have
-  // their sides in shared, which must outlive the index. masks allows mask
-  // mode for a small universe.
-  RuleIndex(std::size_t universe, const RuleSides* shared, bool masks = true);
+  // their sides in shared, which must outlive the index.
+  RuleIndex(std::size_t universe, const RuleSides* shared);
 
   // Adds rule number rule of the shared sides.
   void add_shared(std::uint32_t rule);
@@ -108,40 +100,27 @@ class RuleIndex {
   static constexpr std::uint32_t kKindShift = 30;
   static constexpr std::uint32_t kNone = UINT32_MAX;
 
-  void add_entry(Kind kind, std::uint32_t ref, IdSpan left, IdSpan right);
+  void add_entry(Kind kind, std::uint32_t ref, IdSpan left);
   IdSpan left_of(std::uint32_t entry) const;
   void fire(std::uint32_t entry, ClosureRun& run);
-  // Fires a rule to set, whose members are given as ids and, in mask mode,
-  // as the mask at set_mask.
-  void fire_set(std::uint32_t set, const std::uint64_t* set_mask,
-                ClosureRun& run);
-  void add_mask(ClosureRun& run, const std::uint64_t* mask) const;
-  bool propagate_masks(ClosureRun& run);
+  void fire_set(std::uint32_t set, ClosureRun& run);
 
   const RuleSides* shared_;  // fixed
-  // Mask words per side in mask mode, or 0: fixed.
-  std::size_t words_;
-  // Mask mode: per entry, its left mask and then its right mask (for a rule
-  // to a set, the set's mask), and the watch lists as one vector per id.
-  std::vector<std::uint64_t> masks_;                 // growing
-  std::vector<std::vector<std::uint32_t>> watches_;  // growing
-  RuleSides own_;  // growing: copied rules, and set rules' lefts
+  std::size_t universe_;     // fixed
+  RuleSides own_;            // growing: copied rules, and set rules' lefts
   std::vector<std::uint32_t> set_of_own_;  // growing: per own rule, or kNoSet
   IdLists sets_;                           // growing
   Generations sets_added_;  // scratch: sets wholly in the current run
   // Per entry, its kind in the top bits and the rule's number below.
   std::vector<std::uint32_t> entry_;  // growing
-  // Otherwise the watch lists are singly linked lists through next_, which
-  // cost a universe of many ids no more than an id each: head_ per id,
-  // next_ per entry.
-  std::size_t universe_;                      // fixed
+  // The watch lists, as singly linked lists through next_: head_ per id,
+  // next_ per entry. An entry that moves goes to the front of its new list,
+  // so the rules added or moved last are looked at first.
   std::vector<std::uint32_t> head_;           // growing as entries are added
   std::vector<std::uint32_t> next_;           // growing
   std::vector<std::uint32_t> unconditional_;  // growing: entries, no left
-  // Per id, the stored set of its rule from that id alone, or kNoSet; and
-  // in mask mode the set's mask, at words_ per id.
-  std::vector<std::uint32_t> unit_set_;    // growing
-  std::vector<std::uint64_t> unit_masks_;  // growing
+  // Per id, the stored set of its rule from that id alone, or kNoSet.
+  std::vector<std::uint32_t> unit_set_;  // growing
   // Per entry: how many left ids are known in the set of the current run,
   // valid while scans_ marks the entry.
   std::vector<std::uint32_t> scan_position_;  // scratch

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -67,10 +68,11 @@ ExitStatus run(const std::vector<std::string>& args, std::ostream& console,
 
   // A folder opens for reading on Linux, so the type is checked here.
   std::optional<struct stat> input_info = stat_path(input_path);
-  std::vector<char> input_buffer(kInputBufferSize);
+  // Left uninitialised: a small input touches only the pages it fills.
+  auto input_buffer = std::make_unique_for_overwrite<char[]>(kInputBufferSize);
   std::ifstream input;
-  input.rdbuf()->pubsetbuf(input_buffer.data(),
-                           static_cast<std::streamsize>(input_buffer.size()));
+  input.rdbuf()->pubsetbuf(input_buffer.get(),
+                           static_cast<std::streamsize>(kInputBufferSize));
   if (input_info && !S_ISDIR(input_info->st_mode)) {
     input.open(input_path, std::ios::in | std::ios::binary);
   }
