@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <new>
 
 #include "analysis/unit_closures.h"
 
@@ -37,6 +38,8 @@ PreservationSearch::PreservationSearch(const Problem& problem,
                                      static_cast<double>(input_ids)) +
             (options.budget_per_id > 0 ? options.budget_floor : 0);
 
+  // Offsets are 32 bits; as many ids of sub-schemas cannot be held anyway.
+  if (problem.schemas.id_count() >= UINT32_MAX) throw std::bad_alloc();
   schemas_of_begin_.assign(universe + 1, 0);
   for (std::size_t r = 0; r < problem.schemas.size(); ++r) {
     for (AttributeId id : problem.schemas[r]) ++schemas_of_begin_[id + 1];
@@ -45,8 +48,8 @@ PreservationSearch::PreservationSearch(const Problem& problem,
     schemas_of_begin_[id + 1] += schemas_of_begin_[id];
   }
   schemas_of_.resize(schemas_of_begin_[universe]);
-  std::vector<std::size_t> fill(schemas_of_begin_.begin(),
-                                schemas_of_begin_.end() - 1);
+  std::vector<std::uint32_t> fill(schemas_of_begin_.begin(),
+                                  schemas_of_begin_.end() - 1);
   for (std::size_t r = 0; r < problem.schemas.size(); ++r) {
     for (AttributeId id : problem.schemas[r]) {
       schemas_of_[fill[id]++] = static_cast<std::uint32_t>(r);
@@ -295,13 +298,13 @@ void PreservationSearch::memoize(IdSpan ids) {
   for (AttributeId id : ids) {
     if (memoized_[id]) continue;
     memoized_[id] = 1;
-    known_.start(memo_, {});
-    add_to_run(memo_, id);
-    known_.propagate(memo_);
-    if (memo_.members.size() < 2 || !affordable(memo_.members.size() + 1)) {
+    known_.start(look_, {});
+    add_to_run(look_, id);
+    known_.propagate(look_);
+    if (look_.members.size() < 2 || !affordable(look_.members.size() + 1)) {
       continue;
     }
-    IdList members = memo_.members;
+    IdList members = look_.members;
     std::sort(members.begin(), members.end());
     known_.add_set_rule(IdSpan(&id, 1), known_.add_set(members));
   }

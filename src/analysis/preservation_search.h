@@ -50,8 +50,8 @@ struct SearchOptions {
   // Ids that lemmas and stored closures may take: budget_per_id for every
   // id of the problem's lists, plus budget_floor, so that they never cost
   // more than a constant times the input.
-  double budget_per_id = 1.0;
-  std::size_t budget_floor = std::size_t{1} << 20;
+  double budget_per_id = 0.5;
+  std::size_t budget_floor = std::size_t{1} << 16;
 };
 
 class PreservationSearch {
@@ -80,8 +80,8 @@ class PreservationSearch {
   const SearchOptions options_;  // fixed
   std::size_t budget_ = 0;       // fixed: ids for lemmas and closures
   // The sub-schemas holding each id: schemas_of_[schemas_of_begin_[id] ..].
-  std::vector<std::size_t> schemas_of_begin_;  // fixed
-  std::vector<std::uint32_t> schemas_of_;      // fixed
+  std::vector<std::uint32_t> schemas_of_begin_;  // fixed
+  std::vector<std::uint32_t> schemas_of_;        // fixed
   IdList base_;  // fixed: closure(∅) within the sub-schemas, in every z
   std::vector<char> settled_;  // fixed: per dependency, within one schema
   // Per id, whether what it grows to under known_ has been stored there.
@@ -108,8 +108,8 @@ class PreservationSearch {
   bool bounded_ = false;                 // whether bound_ is the bound
   std::uint32_t bound_set_ = kNoSet;     // the bound as a stored set, if stored
   std::uint32_t loaded_bound_ = kNoSet;  // the stored set bound_ holds
-  ClosureRun look_;                      // scratch: closure(z ∩ r) on all_
-  ClosureRun memo_;                      // scratch: one id's closure on known_
+  // Scratch: closure(z ∩ r) on all_, or a single id's closure on known_.
+  ClosureRun look_;
   std::size_t cursor_ = 0;  // members of grown_ before it are counted
   // Per sub-schema, valid while schema_marks_ marks it: ids of z it holds;
   // that count when it was last looked at (UINT32_MAX: never); ids of the

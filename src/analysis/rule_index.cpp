@@ -33,6 +33,7 @@ RuleIndex::RuleIndex(std::size_t universe, const RuleSides* shared)
     : shared_(shared), universe_(universe), head_(universe, kNone) {}
 
 void RuleIndex::add_entry(Kind kind, std::uint32_t ref, IdSpan left) {
+  assert(std::is_sorted(left.begin(), left.end()));
   // An entry packs its kind beside a 30-bit number; more rules than that
   // cannot be held in memory anyway.
   if (entry_.size() >= kNone || ref >= (std::uint32_t{1} << kKindShift)) {
@@ -40,7 +41,6 @@ void RuleIndex::add_entry(Kind kind, std::uint32_t ref, IdSpan left) {
   }
   auto entry = static_cast<std::uint32_t>(entry_.size());
   entry_.push_back((static_cast<std::uint32_t>(kind) << kKindShift) | ref);
-  scan_position_.push_back(0);
   scans_.resize(entry_.size());
   if (left.empty()) {
     next_.push_back(kNone);
@@ -176,10 +176,17 @@ bool RuleIndex::propagate(ClosureRun& run) {
     while (*link != kNone) {
       std::uint32_t entry = *link;
       IdSpan left = left_of(entry);
-      std::uint32_t& position = scan_position_[entry];
-      if (scans_.mark(entry)) position = 0;
-      // Left ids before position are in the set already: the set only
-      // grows during a run, so each entry's scan is linear per run.
+      // The entry watches the first of its left ids that was missing when
+      // it was last looked at in this run; those before it are in the set
+      // already, since the set only grows during a run, so each entry's
+      // scan is linear per run. Left ids are ascending, so the watched one
+      // is found by a binary search rather than stored.
+      std::size_t position =
+          scans_.mark(entry)
+              ? 0
+              : static_cast<std::size_t>(
+                    std::lower_bound(left.begin(), left.end(), joined) -
+                    left.begin());
       while (position < left.size() && in_run(run, left[position])) {
         ++position;
       }

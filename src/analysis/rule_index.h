@@ -69,8 +69,8 @@ class RuleIndex {
 
   // Adds rule number rule of the shared sides.
   void add_shared(std::uint32_t rule);
-  // Adds left -> right, copying the sides. Ids must be distinct within
-  // each side and below the universe.
+  // Adds left -> right, copying the sides. Ids must be below the universe,
+  // and left ascending without repeats.
   void add_rule(IdSpan left, IdSpan right);
   // Stores a set of ascending ids; returns its number.
   std::uint32_t add_set(IdSpan members);
@@ -121,10 +121,8 @@ class RuleIndex {
   std::vector<std::uint32_t> unconditional_;  // growing: entries, no left
   // Per id, the stored set of its rule from that id alone, or kNoSet.
   std::vector<std::uint32_t> unit_set_;  // growing
-  // Per entry: how many left ids are known in the set of the current run,
-  // valid while scans_ marks the entry.
-  std::vector<std::uint32_t> scan_position_;  // scratch
-  Generations scans_;                         // scratch, a generation a run
+  // Per entry, whether it has been looked at in the current run.
+  Generations scans_;  // scratch, a generation a run
 };
 
 }  // namespace tiskorumo
