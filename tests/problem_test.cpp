@@ -124,10 +124,11 @@ TEST(ProblemTest, FromInputLines) {
   input.end_schema_block();
   for (std::size_t end : {13, 18, 27}) input.add_line(end);
   Problem from_input = make_problem(input);
-  Problem from_lists = make_problem(
-      to_decomposition({{"B", "A"}, {"C"}}),
-      to_dependencies(
-          {{{"A", "A"}, {"B"}}, {{"A"}, {"A"}}, {{"C", "B"}, {"A", "C"}}}));
+  // The problem's names point into these lists.
+  const Decomposition schemas = to_decomposition({{"B", "A"}, {"C"}});
+  const DependencyList dependencies = to_dependencies(
+      {{{"A", "A"}, {"B"}}, {{"A"}, {"A"}}, {{"C", "B"}, {"A", "C"}}});
+  Problem from_lists = make_problem(schemas, dependencies);
   EXPECT_EQ(Names(from_input.name_of_id.begin(), from_input.name_of_id.end()),
             Names(from_lists.name_of_id.begin(), from_lists.name_of_id.end()));
   EXPECT_EQ(dependency_ids(from_input), dependency_ids(from_lists));
