@@ -108,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     fail("verdict line", input);
   }
   std::ostringstream input_verdict;
-  run_verdict_stage(read.input, input_verdict, false);
+  run_verdict_stage(read.input, input_verdict, false,
+                    VerdictEncoding::kIso8859_2);
   if (input_verdict.str() != line) fail("verdicts differ", input);
   return 0;
 }

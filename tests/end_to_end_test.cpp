@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -40,6 +42,8 @@ struct Case {
   std::string stdout_path{};  // empty: captured
   std::vector<std::pair<Link, std::pair<std::string, std::string>>> links{};
   std::vector<std::string> folders{};
+  StdoutMode stdout_mode = StdoutMode::kTruncate;
+  bool close_stdin = false;
 };
 
 const std::vector<Case>& cases() {
@@ -227,6 +231,90 @@ const std::vector<Case>& cases() {
        .files = {{"in.txt", "A\0\n\nA\0->\xff"s}},
        .args = {"in.txt"},
        .out = "A\0\r\n\r\nA\0->\xff\r\n\r\n"s + kNo},
+      // Standard output aimed at the input, as by "tiskorumo in >>in": the
+      // run refuses before writing a byte, and says so on standard error.
+      {.name = "standard output appending to the input",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt"},
+       .status = 3,
+       .err = "Input and output are the same file\r\n",
+       .stdout_path = "in.txt",
+       .stdout_mode = StdoutMode::kAppend},
+      {.name = "standard output opened read-write on the input",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt"},
+       .status = 3,
+       .err = "Input and output are the same file\r\n",
+       .stdout_path = "in.txt",
+       .stdout_mode = StdoutMode::kReadWrite},
+      {.name = "/dev/stdout as output, standard output appending to the input",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt", "/dev/stdout"},
+       .status = 3,
+       .err = "Input and output are the same file\r\n",
+       .stdout_path = "in.txt",
+       .stdout_mode = StdoutMode::kAppend},
+      {.name = "standard output appending to an empty input",
+       .files = {{"in.txt", ""}},
+       .args = {"in.txt"},
+       .status = 3,
+       .err = "Input and output are the same file\r\n",
+       .stdout_path = "in.txt",
+       .stdout_mode = StdoutMode::kAppend},
+      // A closed standard output is reopened on /dev/null, so the output
+      // file does not become descriptor 1 and take the message.
+      {.name = "missing input with standard output closed",
+       .args = {"nope.txt", "out.txt"},
+       .status = 2,
+       .after = {{"out.txt", ""}},
+       .err = "No such a file or directory\r\n",
+       .stdout_mode = StdoutMode::kClosed},
+      {.name = "report to a file with standard output closed",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt", "out.txt"},
+       .after = {{"out.txt", kOverviewEcho + "\r\n" + kYes}},
+       .stdout_mode = StdoutMode::kClosed},
+      {.name = "report to a closed standard output",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt"},
+       .status = 3,
+       .err = "Cannot write the standard output\r\n",
+       .stdout_mode = StdoutMode::kClosed},
+      {.name = "standard input closed, and named as input",
+       .args = {"-", "out.txt"},
+       .out = "No such a file or directory\r\n",
+       .status = 2,
+       .after = {{"out.txt", ""}},
+       .close_stdin = true},
+      {.name = "standard input closed, a file as input",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt"},
+       .out = kOverviewEcho + kYes,
+       .close_stdin = true},
+      // A message that standard output cannot take goes to standard error,
+      // and the run keeps its own status.
+      {.name = "missing input with standard output full",
+       .args = {"nope.txt"},
+       .status = 2,
+       .err = "No such a file or directory\r\n",
+       .stdout_path = "/dev/full"},
+      {.name = "no argument with standard output full",
+       .status = 1,
+       .err = "missing parametes! Use like tiskorumo.exe input_file "
+              "<output_file>\r\n",
+       .stdout_path = "/dev/full"},
+      {.name = "missing arrow with standard output full",
+       .files = {{"in.txt", "A\n\nAB\n"}},
+       .args = {"in.txt"},
+       .status = 4,
+       .err = "Missing -> in dependency on line 3\r\n",
+       .stdout_path = "/dev/full"},
+      {.name = "unwritable output file with standard output full",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt", "no/such/folder/out.txt"},
+       .status = 3,
+       .err = "Cannot write the output file\r\n",
+       .stdout_path = "/dev/full"},
       {.name = "repeated name on a left side is counted",
        .files = {{"in.txt", "A,B\n\nA,A->B\n"}},
        .args = {"in.txt"},
@@ -236,7 +324,13 @@ const std::vector<Case>& cases() {
 }
 
 TEST(EndToEndTest, Situations) {
+  // A wrapper such as valgrind opens descriptors of its own, which take the
+  // places of closed ones before the tool starts.
+  const bool wrapped = std::getenv("TISKORUMO_TEST_WRAPPER") != nullptr;
   for (const Case& c : cases()) {
+    if (wrapped && (c.stdout_mode == StdoutMode::kClosed || c.close_stdin)) {
+      continue;
+    }
     TempDir dir;
     for (const std::string& folder : c.folders) {
       ASSERT_EQ(::mkdir((dir.path + "/" + folder).c_str(), 0755), 0) << c.name;
@@ -257,6 +351,8 @@ TEST(EndToEndTest, Situations) {
                            ? c.stdin_path
                            : dir.path + "/" + c.stdin_path;
     setup.stdout_path = c.stdout_path;
+    setup.stdout_mode = c.stdout_mode;
+    setup.close_stdin = c.close_stdin;
     ProcessResult result = run_process(TISKORUMO_BINARY, c.args, setup);
 
     EXPECT_EQ(result.status, c.status) << c.name;
@@ -355,6 +451,103 @@ TEST(EndToEndTest, InputFromAPipe) {
   ::close(fds[0]);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(escaped(result.out), escaped(kOverviewEcho + kYes));
+}
+
+// A report larger than a file-size limit (ulimit -f) ends as a failed write,
+// not by SIGXFSZ; memory exhaustion (ulimit -v) anywhere, reading included,
+// ends with its own message and status. Neither runs under valgrind or the
+// sanitizers, which need the address space for themselves.
+TEST(EndToEndTest, ResourceLimits) {
+#ifdef TISKORUMO_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#endif
+  std::string input;
+  for (int i = 0; i < 20000; ++i) {
+    input += "A" + std::to_string(i) + "->A" + std::to_string(i) + "\n";
+  }
+  input = "\n" + input;
+  const rlim_t kFileLimit = rlim_t{100} * 1024;
+  const rlim_t kMemoryLimit = rlim_t{256} << 20;
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string stdout_path;
+    std::vector<std::pair<int, rlim_t>> limits;
+    int status;
+    std::string out;
+    std::string err;
+  } kCases[] = {
+      {"report to a file past the file-size limit",
+       {"in.txt", "out.txt"},
+       "",
+       {{RLIMIT_FSIZE, kFileLimit}},
+       3,
+       "Cannot write the output file\r\n",
+       ""},
+      {"report to standard output past the file-size limit",
+       {"in.txt"},
+       "report.txt",
+       {{RLIMIT_FSIZE, kFileLimit}},
+       3,
+       "",
+       "Cannot write the standard output\r\n"},
+      {"an endless line under a memory limit",
+       {"/dev/zero", "out.txt"},
+       "",
+       {{RLIMIT_AS, kMemoryLimit}},
+       5,
+       "Not enough memory\r\n",
+       ""},
+      {"an endless line under a memory limit, standard output full",
+       {"/dev/zero"},
+       "/dev/full",
+       {{RLIMIT_AS, kMemoryLimit}},
+       5,
+       "",
+       "Not enough memory\r\n"},
+  };
+  for (const auto& c : kCases) {
+    TempDir dir;
+    write_file(dir.path + "/in.txt", input);
+    ProcessSetup setup;
+    setup.working_directory = dir.path;
+    setup.stdout_path = c.stdout_path;
+    setup.limits = c.limits;
+    ProcessResult result = run_process(TISKORUMO_BINARY, c.args, setup);
+    EXPECT_EQ(result.status, c.status) << c.name;
+    EXPECT_EQ(escaped(result.out), escaped(c.out)) << c.name;
+    EXPECT_EQ(escaped(result.err), escaped(c.err)) << c.name;
+    EXPECT_TRUE(read_file(dir.path + "/in.txt") == input) << c.name;
+  }
+}
+
+// One block device as input and output (a loop device over an image) must
+// be refused like one regular file: writing the report would overwrite the
+// start of the device. Needs root and a free loop device.
+TEST(EndToEndTest, BlockDeviceAsInputAndOutput) {
+  TempDir dir;
+  const std::string image = dir.path + "/image";
+  std::string bytes = kOverview + "\n";
+  bytes.resize(std::size_t{64} * 1024, '\0');
+  write_file(image, bytes);
+  std::string device;
+  if (FILE* pipe = ::popen(
+          ("losetup -f --show " + image + " 2>/dev/null").c_str(), "r")) {
+    char line[256] = {};
+    if (std::fgets(line, sizeof line, pipe) != nullptr) device = line;
+    ::pclose(pipe);
+  }
+  while (!device.empty() && device.back() == '\n') device.pop_back();
+  if (device.empty()) GTEST_SKIP() << "no loop device could be set up";
+  ProcessSetup setup;
+  setup.working_directory = dir.path;
+  ProcessResult result = run_process(TISKORUMO_BINARY, {device, device}, setup);
+  std::string after = read_file(device);
+  std::system(("losetup -d " + device).c_str());
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(escaped(result.out),
+            escaped("Input and output are the same file\r\n"));
+  EXPECT_TRUE(after == bytes) << "the device was written";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "process_runner.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,8 +61,30 @@ ProcessResult run_process(const std::string& binary,
     } else {
       redirect(setup.stdin_path, O_RDONLY, 0);
     }
-    redirect(out_path, O_WRONLY | O_CREAT | O_TRUNC, 1);
     redirect(err_path, O_WRONLY | O_CREAT | O_TRUNC, 2);
+    switch (setup.stdout_mode) {
+      case StdoutMode::kTruncate:
+        redirect(out_path, O_WRONLY | O_CREAT | O_TRUNC, 1);
+        break;
+      case StdoutMode::kAppend:
+        redirect(out_path, O_WRONLY | O_CREAT | O_APPEND, 1);
+        break;
+      case StdoutMode::kReadWrite:
+        redirect(out_path, O_RDWR | O_CREAT, 1);
+        break;
+      case StdoutMode::kClosed:
+        ::close(1);
+        break;
+    }
+    if (setup.close_stdin) ::close(0);
+    if (setup.close_stderr) ::close(2);
+    for (const auto& [resource, limit] : setup.limits) {
+      const struct rlimit bound = {limit, limit};
+      if (::setrlimit(resource, &bound) != 0) ::_exit(126);
+    }
+    // The shell's children start with the default dispositions.
+    ::signal(SIGXFSZ, SIG_DFL);
+    ::signal(SIGPIPE, SIG_DFL);
     ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
@@ -69,7 +92,9 @@ ProcessResult run_process(const std::string& binary,
   ::waitpid(pid, &wait_status, 0);
 
   ProcessResult result;
-  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  result.status = WIFEXITED(wait_status)     ? WEXITSTATUS(wait_status)
+                  : WIFSIGNALED(wait_status) ? 128 + WTERMSIG(wait_status)
+                                             : -1;
   if (setup.stdout_path.empty()) result.out = read_file(out_path);
   result.err = read_file(err_path);
   return result;

@@ -2,22 +2,34 @@
 #ifndef TISKORUMO_TESTS_PROCESS_RUNNER_H_
 #define TISKORUMO_TESTS_PROCESS_RUNNER_H_
 
+#include <sys/resource.h>
+
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tiskorumo {
 
 struct ProcessResult {
-  int status = -1;  // exit status, or -1 when the process did not exit
+  int status = -1;  // exit status, or 128 plus the signal that ended it
   std::string out;  // standard output bytes, unless redirected elsewhere
   std::string err;  // standard error bytes
 };
+
+// How standard output is opened on stdout_path: as the shell's >, >>, 1<>
+// and >&- would.
+enum class StdoutMode { kTruncate, kAppend, kReadWrite, kClosed };
 
 struct ProcessSetup {
   std::string working_directory = ".";
   std::string stdin_path = "/dev/null";
   int stdin_fd = -1;        // used instead of stdin_path when set
   std::string stdout_path;  // empty: captured into ProcessResult::out
+  StdoutMode stdout_mode = StdoutMode::kTruncate;
+  bool close_stdin = false;
+  bool close_stderr = false;  // then ProcessResult::err stays empty
+  // Resource limits for the child, as the shell's ulimit sets them.
+  std::vector<std::pair<int, rlim_t>> limits{};
 };
 
 // Runs binary with args and waits for it.

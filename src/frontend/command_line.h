@@ -1,21 +1,31 @@
-// The run sequence: checks the command line, opens the files, reads the
-// input, writes the report and chooses the exit status.
+// The command line: options, then the input and output operands.
 #ifndef TISKORUMO_FRONTEND_COMMAND_LINE_H_
 #define TISKORUMO_FRONTEND_COMMAND_LINE_H_
 
-#include <ostream>
+#include <optional>
 #include <string>
-#include <vector>
-
-#include "frontend/exit_status.h"
 
 namespace tiskorumo {
 
-// Runs the tool on args, the command line without the program name. The
-// report goes to console unless args names an output file; messages go to
-// console, or to error_console when console itself fails.
-ExitStatus run(const std::vector<std::string>& args, std::ostream& console,
-               std::ostream& error_console);
+struct CommandLine {
+  enum class Action {
+    kRun,
+    kHelp,
+    kVersion,
+    kNoInput,        // no operand at all
+    kUnknownOption,  // unknown_option holds it as given
+  };
+  Action action = Action::kRun;
+  std::string unknown_option;
+  std::string input;  // "-" for standard input
+  std::optional<std::string> output;
+  bool explain = false;
+  bool utf8 = false;
+};
+
+// Parses argv[1 .. argc). Options are taken only before the first operand,
+// and "--" ends them; operands after the second are ignored.
+CommandLine parse_command_line(int argc, char* const argv[]);
 
 }  // namespace tiskorumo
 

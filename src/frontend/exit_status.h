@@ -10,6 +10,7 @@ enum ExitStatus : int {
   kExitInputUnreadable = 2,
   kExitOutputUnwritable = 3,
   kExitMalformedInput = 4,
+  kExitOutOfMemory = 5,
 };
 
 }  // namespace tiskorumo

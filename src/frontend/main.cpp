@@ -1,13 +1,22 @@
+#include <unistd.h>
+
 #include <iostream>
-#include <string>
-#include <vector>
 
 #include "frontend/command_line.h"
+#include "frontend/process_setup.h"
+#include "frontend/run.h"
 
 int main(int argc, char** argv) {
+  const tiskorumo::ClosedDescriptors closed = tiskorumo::prepare_process();
   // The report is flushed line by line anyway; unsynced streams spare the
   // stdio layer under every write.
   std::ios::sync_with_stdio(false);
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return tiskorumo::run(args, std::cout, std::cerr);
+  // A descriptor that was closed stays unusable to the run: standard output
+  // cannot be written and standard input cannot be read, though /dev/null
+  // now holds their places.
+  if (closed.out) std::cout.setstate(std::ios::badbit);
+  tiskorumo::Console console{std::cout, std::cerr,
+                             closed.in ? -1 : STDIN_FILENO,
+                             closed.out ? -1 : STDOUT_FILENO};
+  return tiskorumo::run(tiskorumo::parse_command_line(argc, argv), console);
 }

@@ -29,9 +29,13 @@ void put_line(std::ostream& out, std::string_view bytes) {
 }  // namespace
 
 std::ostream& write_line(std::ostream& out, std::string_view text) {
-  std::string bytes(text);
-  bytes += "\r\n";
-  put_line(out, bytes);
+  // No copy, so that a message still gets out when memory has run out.
+  std::streambuf* buffer = out.rdbuf();
+  const auto size = static_cast<std::streamsize>(text.size());
+  if (!out || buffer->sputn(text.data(), size) != size ||
+      buffer->sputn("\r\n", 2) != 2 || buffer->pubsync() != 0) {
+    out.setstate(std::ios::badbit);
+  }
   return out;
 }
 
@@ -81,9 +85,15 @@ std::ostream& write_echo(std::ostream& out, const Input& input) {
   return out;
 }
 
-void write_verdict(std::ostream& out, bool preserved, bool to_output_file) {
+void write_verdict(std::ostream& out, bool preserved, bool to_output_file,
+                   VerdictEncoding encoding) {
   if (preserved && to_output_file) write_line(out, "");
-  write_line(out, preserved ? kPreservingVerdict : kNotPreservingVerdict);
+  if (encoding == VerdictEncoding::kUtf8) {
+    write_line(out,
+               preserved ? kPreservingVerdictUtf8 : kNotPreservingVerdictUtf8);
+  } else {
+    write_line(out, preserved ? kPreservingVerdict : kNotPreservingVerdict);
+  }
 }
 
 }  // namespace tiskorumo

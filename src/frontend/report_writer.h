@@ -11,11 +11,18 @@
 
 namespace tiskorumo {
 
-// The verdict texts, in ISO 8859-2.
+// The verdict texts, in ISO 8859-2, and in UTF-8 for --utf8 and UTF-8
+// terminals.
 inline constexpr std::string_view kPreservingVerdict =
     "f\xFCgg\xF5s\xE9g\xF6rz\xF5";
 inline constexpr std::string_view kNotPreservingVerdict =
     "nem f\xFCgg\xF5s\xE9g\xF6rz\xF5";
+inline constexpr std::string_view kPreservingVerdictUtf8 =
+    "f\xC3\xBCgg\xC5\x91s\xC3\xA9g\xC3\xB6rz\xC5\x91";
+inline constexpr std::string_view kNotPreservingVerdictUtf8 =
+    "nem f\xC3\xBCgg\xC5\x91s\xC3\xA9g\xC3\xB6rz\xC5\x91";
+
+enum class VerdictEncoding { kIso8859_2, kUtf8 };
 
 // Writes text and a CR LF, then flushes.
 std::ostream& write_line(std::ostream& out, std::string_view text);
@@ -33,7 +40,8 @@ std::ostream& write_echo(std::ostream& out, const Input& input);
 
 // Writes the verdict line. The output file gets an empty line before a
 // positive verdict; standard output never does.
-void write_verdict(std::ostream& out, bool preserved, bool to_output_file);
+void write_verdict(std::ostream& out, bool preserved, bool to_output_file,
+                   VerdictEncoding encoding = VerdictEncoding::kIso8859_2);
 
 }  // namespace tiskorumo
 

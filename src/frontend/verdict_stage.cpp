@@ -15,8 +15,9 @@ void run_verdict_stage(Decomposition& decomposition,
 }
 
 void run_verdict_stage(const Input& input, std::ostream& target,
-                       bool to_output_file) {
-  write_verdict(target, preserves(make_problem(input)), to_output_file);
+                       bool to_output_file, VerdictEncoding encoding) {
+  write_verdict(target, preserves(make_problem(input)), to_output_file,
+                encoding);
 }
 
 }  // namespace tiskorumo

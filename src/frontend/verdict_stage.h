@@ -6,6 +6,7 @@
 
 #include "analysis/dependency_types.h"
 #include "analysis/input.h"
+#include "frontend/report_writer.h"
 
 namespace tiskorumo {
 
@@ -17,7 +18,7 @@ void run_verdict_stage(Decomposition& decomposition,
 
 // Decides the lists of input and writes the verdict line to target.
 void run_verdict_stage(const Input& input, std::ostream& target,
-                       bool to_output_file);
+                       bool to_output_file, VerdictEncoding encoding);
 
 }  // namespace tiskorumo
 
