@@ -2,11 +2,12 @@
 //   overview               the three-dependency example
 //   ring N [reverse]       sub-schemas {Ai, Ai+1}, dependencies Ai->Ai+1 and
 //                          the closing AN->A0; positive
-//   mined positive|lost [D [A]]
+//   mined positive|lost|lost-percent [D [A]]
 //                          A attributes (63), D dependencies (180,000) with
 //                          left sides of 1 to 6 names, A/6 overlapping
 //                          sub-schemas; "lost" appends one dependency that
-//                          is not preserved
+//                          is not preserved, "lost-percent" loses one in a
+//                          hundred
 //   io N                   N one-name sub-schemas and N dependencies A->A
 //   commas N               one sub-schema of N empty names and A, and the
 //                          dependency ->A
@@ -105,7 +106,10 @@ std::vector<int> unite(const std::vector<int>& a, const std::vector<int>& b) {
 // Half the dependencies lie within one sub-schema; the other half follow
 // from two of those in neighbouring sub-schemas, chained through the
 // attributes the two share, so the whole is preserved by construction.
-std::string mined(bool lost, int dependencies, int attributes) {
+// How many of a mined-like set's dependencies are lost.
+enum class Losses { kNone, kLast, kOnePercent };
+
+std::string mined(Losses losses, int dependencies, int attributes) {
   std::mt19937 random(63180);
   const int count = attributes / kSchemaStep;
   std::vector<std::vector<int>> schemas;
@@ -139,13 +143,19 @@ std::string mined(bool lost, int dependencies, int attributes) {
     if (w.empty()) continue;
     append_dependency(inside, x, y);
     append_dependency(inside, v, w);
-    append_dependency(composed, x, w);
+    // An attribute that no sub-schema holds cannot be reached: one in
+    // fifty composed dependencies, a hundredth of all, gets it.
+    if (losses == Losses::kOnePercent && pairs % 25 == 0) {
+      append_dependency(composed, x, unite(w, {attributes}));
+    } else {
+      append_dependency(composed, x, w);
+    }
     append_dependency(composed, x, unite(y, w));
     ++pairs;
   }
   out += inside;
   out += composed;
-  if (lost) {
+  if (losses == Losses::kLast) {
     // An attribute that no sub-schema holds cannot be reached.
     append_dependency(out, {0, 1}, {attributes});
   }
@@ -429,7 +439,8 @@ std::string undetermined(int dependencies) {
 int usage() {
   std::fputs(
       "usage: tiskorumo_workload overview | ring N [reverse] | "
-      "mined positive|lost [D [A]] | io N | commas N | star N | ladder N W | "
+      "mined positive|lost|lost-percent [D [A]] | io N | commas N | star N | "
+      "ladder N W | "
       "pair-ring N "
       "|\n"
       "memo-chain N M | undetermined D\n",
@@ -449,7 +460,10 @@ int main(int argc, char** argv) {
     out = ring(std::atoi(argv[2]),
                argc >= 4 && std::string(argv[3]) == "reverse");
   } else if (kind == "mined" && argc >= 3) {
-    out = mined(std::string(argv[2]) == "lost",
+    const std::string which = argv[2];
+    out = mined(which == "lost"           ? Losses::kLast
+                : which == "lost-percent" ? Losses::kOnePercent
+                                          : Losses::kNone,
                 argc >= 4 ? std::atoi(argv[3]) : 180000,
                 argc >= 5 ? std::atoi(argv[4]) : 63);
   } else if (kind == "io" && argc >= 3) {

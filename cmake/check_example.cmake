@@ -1,9 +1,10 @@
 # Runs the tool on one example and compares its standard output, byte for
 # byte, and its exit status with the expected ones.
-#   cmake -DTOOL=... -DINPUT=... -DEXPECTED=... -DSTATUS=N -DWORK=... -P check_example.cmake
-get_filename_component(name "${INPUT}" NAME_WE)
+#   cmake -DTOOL=... -DINPUT=... -DEXPECTED=... -DSTATUS=N -DWORK=...
+#         [-DOPTIONS=--explain] -P check_example.cmake
+get_filename_component(name "${EXPECTED}" NAME)
 set(actual "${WORK}/${name}.actual")
-execute_process(COMMAND "${TOOL}" "${INPUT}"
+execute_process(COMMAND "${TOOL}" ${OPTIONS} "${INPUT}"
   OUTPUT_FILE "${actual}"
   RESULT_VARIABLE status)
 if(NOT status EQUAL STATUS)

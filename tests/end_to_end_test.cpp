@@ -26,6 +26,30 @@ const std::string kNo = "nem f\xfcgg\xf5s\xe9g\xf6rz\xf5\r\n";
 const std::string kOverview = "A,B\nB,C\n\nA->B\nB->C\nC->A\n";
 const std::string kOverviewEcho =
     "A,B\r\nB,C\r\n\r\nA->B\r\nB->C\r\nC->A\r\n\r\n";
+const std::string kYesUtf8 =
+    "f\xc3\xbcgg\xc5\x91s\xc3\xa9g\xc3\xb6rz\xc5\x91\r\n";
+const std::string kNoUtf8 = "nem " + kYesUtf8;
+// What --explain adds to the overview's report after the verdict.
+const std::string kOverviewExplanation =
+    "Explanation\r\n"
+    "\r\n"
+    "In all: 3 dependencies; 2 lie within a single sub-schema and 1 is "
+    "preserved\r\n"
+    "across sub-schemas.\r\n"
+    "\r\n"
+    "How each dependency that lies in no single sub-schema is preserved. Its "
+    "left\r\n"
+    "side grows step by step. A step \"X -> Y in sub-schema R\" adds names Y "
+    "of R\r\n"
+    "that the closure of X, under all the dependencies, holds; a step \"X -> "
+    "Y by D\"\r\n"
+    "uses the dependency D, which is preserved. Each X is in the set "
+    "already.\r\n"
+    "\r\n"
+    "  C->A (line 6) is preserved:\r\n"
+    "    1. C -> B  in sub-schema B,C (line 2)\r\n"
+    "    2. B -> A  in sub-schema A,B (line 1)\r\n"
+    "\r\n";
 
 enum class Link { kSymbolic, kHard };
 
@@ -44,6 +68,8 @@ struct Case {
   std::vector<std::string> folders{};
   StdoutMode stdout_mode = StdoutMode::kTruncate;
   bool close_stdin = false;
+  std::string stdin_bytes{};  // when not empty, fed through a pipe
+  bool stdout_pipe = false;
 };
 
 const std::vector<Case>& cases() {
@@ -231,6 +257,84 @@ const std::vector<Case>& cases() {
        .files = {{"in.txt", "A\0\n\nA\0->\xff"s}},
        .args = {"in.txt"},
        .out = "A\0\r\n\r\nA\0->\xff\r\n\r\n"s + kNo},
+      // Options come before the operands; -- ends them, - reads standard
+      // input.
+      {.name = "version",
+       .args = {"--version"},
+       .out = "tiskorumo " TISKORUMO_VERSION "\r\n"},
+      {.name = "unknown long option",
+       .files = {{"in.txt", kOverview}},
+       .args = {"--x", "in.txt"},
+       .out = "Unknown option --x; try tiskorumo --help\r\n",
+       .status = 1},
+      {.name = "unknown short option",
+       .args = {"-q"},
+       .out = "Unknown option -q; try tiskorumo --help\r\n",
+       .status = 1},
+      {.name = "an unknown option wins over --help",
+       .args = {"--help", "--nope"},
+       .out = "Unknown option --nope; try tiskorumo --help\r\n",
+       .status = 1},
+      {.name = "an option alone is no input",
+       .args = {"--explain"},
+       .out = "missing parametes! Use like tiskorumo.exe input_file "
+              "<output_file>\r\n",
+       .status = 1},
+      {.name = "an option after the input names the output file",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt", "--explain"},
+       .after = {{"--explain", kOverviewEcho + "\r\n" + kYes}}},
+      {.name = "-- ends the options",
+       .files = {{"--utf8", kOverview}},
+       .args = {"--", "--utf8"},
+       .out = kOverviewEcho + kYes},
+      {.name = "- reads standard input from a file",
+       .files = {{"in.txt", kOverview}},
+       .args = {"-"},
+       .out = kOverviewEcho + kYes,
+       .stdin_path = "in.txt"},
+      {.name = "- reads standard input from a pipe, into a file",
+       .args = {"-", "out.txt"},
+       .after = {{"out.txt", kOverviewEcho + "\r\n" + kYes}},
+       .stdin_bytes = kOverview},
+      {.name = "- as output is a file named -",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt", "-"},
+       .after = {{"-", kOverviewEcho + "\r\n" + kYes}}},
+      {.name = "standard input as input and output file",
+       .files = {{"in.txt", kOverview}},
+       .args = {"-", "in.txt"},
+       .out = "Input and output are the same file\r\n",
+       .status = 3,
+       .stdin_path = "in.txt"},
+      {.name = "--utf8 into a file",
+       .files = {{"in.txt", kOverview}},
+       .args = {"--utf8", "in.txt", "out.txt"},
+       .after = {{"out.txt", kOverviewEcho + "\r\n" + kYesUtf8}}},
+      {.name = "--utf8 into a pipe",
+       .files = {{"in.txt", "A,C\nB,C\n\nA->B\nB->C\n"}},
+       .args = {"--utf8", "in.txt"},
+       .out = "A,C\r\nB,C\r\n\r\nA->B\r\nB->C\r\n\r\n" + kNoUtf8,
+       .stdout_pipe = true},
+      {.name = "a pipe gets ISO 8859-2 without --utf8",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt"},
+       .out = kOverviewEcho + kYes,
+       .stdout_pipe = true},
+      {.name = "--explain and --utf8 from standard input",
+       .args = {"--explain", "--utf8", "-"},
+       .out = kOverviewEcho + kYesUtf8 + "\r\n" + kOverviewExplanation,
+       .stdin_bytes = kOverview},
+      {.name = "--explain into a file",
+       .files = {{"in.txt", kOverview}},
+       .args = {"--explain", "in.txt", "out.txt"},
+       .after = {{"out.txt", kOverviewEcho + "\r\n" + kYes + "\r\n" +
+                                 kOverviewExplanation}}},
+      {.name = "--explain keeps the messages",
+       .files = {{"in.txt", "A\n\nAB\n"}},
+       .args = {"--explain", "in.txt"},
+       .out = "Missing -> in dependency on line 3\r\n",
+       .status = 4},
       // Standard output aimed at the input, as by "tiskorumo in >>in": the
       // run refuses before writing a byte, and says so on standard error.
       {.name = "standard output appending to the input",
@@ -353,7 +457,17 @@ TEST(EndToEndTest, Situations) {
     setup.stdout_path = c.stdout_path;
     setup.stdout_mode = c.stdout_mode;
     setup.close_stdin = c.close_stdin;
+    setup.stdout_pipe = c.stdout_pipe;
+    int fds[2] = {-1, -1};
+    if (!c.stdin_bytes.empty()) {
+      ASSERT_EQ(::pipe(fds), 0);
+      ASSERT_EQ(::write(fds[1], c.stdin_bytes.data(), c.stdin_bytes.size()),
+                static_cast<ssize_t>(c.stdin_bytes.size()));
+      ::close(fds[1]);
+      setup.stdin_fd = fds[0];
+    }
     ProcessResult result = run_process(TISKORUMO_BINARY, c.args, setup);
+    if (fds[0] >= 0) ::close(fds[0]);
 
     EXPECT_EQ(result.status, c.status) << c.name;
     EXPECT_EQ(escaped(result.out), escaped(c.out)) << c.name;
@@ -451,6 +565,50 @@ TEST(EndToEndTest, InputFromAPipe) {
   ::close(fds[0]);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(escaped(result.out), escaped(kOverviewEcho + kYes));
+}
+
+TEST(EndToEndTest, Help) {
+  TempDir dir;
+  ProcessSetup setup;
+  setup.working_directory = dir.path;
+  ProcessResult result = run_process(TISKORUMO_BINARY, {"--help"}, setup);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(
+      result.out.rfind("Usage: tiskorumo [OPTION]... INPUT [OUTPUT]\r\n", 0),
+      0u);
+  for (const char* option : {"--explain", "--utf8", "--help", "--version"}) {
+    EXPECT_NE(result.out.find(option), std::string::npos) << option;
+  }
+  EXPECT_NE(result.out.find("man tiskorumo"), std::string::npos);
+  EXPECT_EQ(result.out.find('\n'), result.out.find("\r\n") + 1)
+      << "lines end with CR LF";
+}
+
+// On a terminal the verdict is UTF-8 when the locale's character set is;
+// --utf8 asks for it anywhere.
+TEST(EndToEndTest, VerdictOnATerminal) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* locale;
+    std::string verdict;
+  } kCases[] = {
+      {"UTF-8 locale", {"in.txt"}, "LC_ALL=C.UTF-8", kYesUtf8},
+      {"C locale", {"in.txt"}, "LC_ALL=C", kYes},
+      {"C locale with --utf8", {"--utf8", "in.txt"}, "LC_ALL=C", kYesUtf8},
+  };
+  for (const auto& c : kCases) {
+    TempDir dir;
+    write_file(dir.path + "/in.txt", kOverview);
+    ProcessSetup setup;
+    setup.working_directory = dir.path;
+    setup.on_terminal = true;
+    setup.environment = {c.locale};
+    ProcessResult result = run_process(TISKORUMO_BINARY, c.args, setup);
+    EXPECT_EQ(result.status, 0) << c.name;
+    EXPECT_EQ(escaped(result.out), escaped(kOverviewEcho + c.verdict))
+        << c.name;
+  }
 }
 
 // A report larger than a file-size limit (ulimit -f) ends as a failed write,

@@ -130,6 +130,10 @@ std::vector<NamedOptions> option_table() {
   with("no memo", [](SearchOptions& o) { o.memoize = false; });
   with("memo one by one", [](SearchOptions& o) { o.unit_closures = false; });
   with("bound at once", [](SearchOptions& o) { o.look_slack = 0; });
+  with("known rules give up at once",
+       [](SearchOptions& o) { o.known_slack = 0; });
+  with("known rules never give up",
+       [](SearchOptions& o) { o.known_slack = SIZE_MAX; });
   with("zero budget", [](SearchOptions& o) {
     o.budget_per_id = 0;
     o.budget_floor = 0;
@@ -139,7 +143,8 @@ std::vector<NamedOptions> option_table() {
     o.budget_floor = 4;
   });
   with("all off", [](SearchOptions& o) {
-    o = SearchOptions{false, false, false, false, false, false, false, 0, 0, 0};
+    o = SearchOptions{false, false, false, false, false, false,
+                      false, false, 0,     0,     0,     0};
   });
   return table;
 }

@@ -1,9 +1,11 @@
 #include "process_runner.h"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -52,9 +54,45 @@ ProcessResult run_process(const std::string& binary,
   }
   argv.push_back(nullptr);
 
-  pid_t pid = ::fork();
+  int reading = -1;  // where standard output is read from, or -1
+  pid_t pid = -1;
+  if (setup.on_terminal) {
+    int secondary = -1;
+    if (::openpty(&reading, &secondary, nullptr, nullptr, nullptr) != 0) {
+      throw std::runtime_error("openpty failed");
+    }
+    struct termios raw {};
+    ::tcgetattr(secondary, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(secondary, TCSANOW, &raw);
+    pid = ::fork();
+    if (pid == 0) {
+      ::close(reading);
+      ::dup2(secondary, 1);
+      ::close(secondary);
+    } else {
+      ::close(secondary);
+    }
+  } else if (setup.stdout_pipe) {
+    int ends[2];
+    if (::pipe(ends) != 0) throw std::runtime_error("pipe failed");
+    reading = ends[0];
+    pid = ::fork();
+    if (pid == 0) {
+      ::close(ends[0]);
+      ::dup2(ends[1], 1);
+      ::close(ends[1]);
+    } else {
+      ::close(ends[1]);
+    }
+  } else {
+    pid = ::fork();
+  }
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
+    for (const std::string& variable : setup.environment) {
+      ::putenv(const_cast<char*>(variable.c_str()));
+    }
     if (::chdir(setup.working_directory.c_str()) != 0) ::_exit(126);
     if (setup.stdin_fd >= 0) {
       ::dup2(setup.stdin_fd, 0);
@@ -62,7 +100,8 @@ ProcessResult run_process(const std::string& binary,
       redirect(setup.stdin_path, O_RDONLY, 0);
     }
     redirect(err_path, O_WRONLY | O_CREAT | O_TRUNC, 2);
-    switch (setup.stdout_mode) {
+    const bool set_already = setup.on_terminal || setup.stdout_pipe;
+    switch (set_already ? StdoutMode::kReadWrite : setup.stdout_mode) {
       case StdoutMode::kTruncate:
         redirect(out_path, O_WRONLY | O_CREAT | O_TRUNC, 1);
         break;
@@ -70,7 +109,7 @@ ProcessResult run_process(const std::string& binary,
         redirect(out_path, O_WRONLY | O_CREAT | O_APPEND, 1);
         break;
       case StdoutMode::kReadWrite:
-        redirect(out_path, O_RDWR | O_CREAT, 1);
+        if (!set_already) redirect(out_path, O_RDWR | O_CREAT, 1);
         break;
       case StdoutMode::kClosed:
         ::close(1);
@@ -88,6 +127,16 @@ ProcessResult run_process(const std::string& binary,
     ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
+  std::string from_child;
+  if (reading >= 0) {
+    // Read until the child has gone and the terminal or pipe reports its
+    // end.
+    char piece[4096];
+    for (ssize_t got; (got = ::read(reading, piece, sizeof piece)) > 0;) {
+      from_child.append(piece, static_cast<std::size_t>(got));
+    }
+    ::close(reading);
+  }
   int wait_status = 0;
   ::waitpid(pid, &wait_status, 0);
 
@@ -95,7 +144,11 @@ ProcessResult run_process(const std::string& binary,
   result.status = WIFEXITED(wait_status)     ? WEXITSTATUS(wait_status)
                   : WIFSIGNALED(wait_status) ? 128 + WTERMSIG(wait_status)
                                              : -1;
-  if (setup.stdout_path.empty()) result.out = read_file(out_path);
+  if (reading >= 0) {
+    result.out = from_child;
+  } else if (setup.stdout_path.empty()) {
+    result.out = read_file(out_path);
+  }
   result.err = read_file(err_path);
   return result;
 }

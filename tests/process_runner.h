@@ -30,6 +30,14 @@ struct ProcessSetup {
   bool close_stderr = false;  // then ProcessResult::err stays empty
   // Resource limits for the child, as the shell's ulimit sets them.
   std::vector<std::pair<int, rlim_t>> limits{};
+  // Variables set for the child, as NAME=value.
+  std::vector<std::string> environment{};
+  // When set, standard output is a terminal (a pseudo-terminal in raw
+  // mode), whose bytes come back in ProcessResult::out; stdout_path and
+  // stdout_mode are then not used.
+  bool on_terminal = false;
+  // When set, standard output is a pipe, read as ProcessResult::out.
+  bool stdout_pipe = false;
 };
 
 // Runs binary with args and waits for it.

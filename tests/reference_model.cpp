@@ -16,23 +16,29 @@ AttributeList reference_closure(const AttributeList& x,
   }
 }
 
+AttributeList reference_grown_set(const Decomposition& decomposition,
+                                  const DependencyList& dependencies,
+                                  const Dependency& dependency) {
+  AttributeList z = dependency.left;
+  for (;;) {
+    AttributeList snapshot = z;
+    for (const AttributeList& r : decomposition) {
+      AttributeList t = Intersection(z, r);
+      AttributeList c = reference_closure(t, dependencies);
+      AttributeList u = Intersection(c, r);
+      z = Union(z, u);
+    }
+    if (Equals(z, snapshot)) return z;
+  }
+}
+
 bool reference_procedure(const Decomposition& decomposition,
                          const DependencyList& dependencies) {
   bool preserved = true;
   for (auto d = dependencies.begin(); preserved && d != dependencies.end();
        ++d) {
-    AttributeList z = d->left;
-    for (;;) {
-      AttributeList snapshot = z;
-      for (const AttributeList& r : decomposition) {
-        AttributeList t = Intersection(z, r);
-        AttributeList c = reference_closure(t, dependencies);
-        AttributeList u = Intersection(c, r);
-        z = Union(z, u);
-      }
-      if (Equals(z, snapshot)) break;
-    }
-    preserved = Subset(d->right, z);
+    preserved =
+        Subset(d->right, reference_grown_set(decomposition, dependencies, *d));
   }
   return preserved;
 }

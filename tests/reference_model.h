@@ -15,6 +15,11 @@ AttributeList reference_closure(const AttributeList& x,
 bool reference_procedure(const Decomposition& decomposition,
                          const DependencyList& dependencies);
 
+// The grown set of one dependency: its left side, grown pass by pass.
+AttributeList reference_grown_set(const Decomposition& decomposition,
+                                  const DependencyList& dependencies,
+                                  const Dependency& dependency);
+
 }  // namespace tiskorumo
 
 #endif  // TISKORUMO_TESTS_REFERENCE_MODEL_H_

@@ -52,9 +52,27 @@ TEST(UnitClosuresTest, MatchRunsOfOneIdEach) {
       }
       std::vector<std::uint32_t> which(sides.size());
       std::iota(which.begin(), which.end(), 0);
-      ASSERT_EQ(unit_closures(sides, which, universe),
-                one_by_one(sides, universe))
+      UnitClosures found = unit_closures(sides, which, universe, true);
+      ASSERT_EQ(found.closures, one_by_one(sides, universe))
           << "universe " << universe << " round " << round;
+      // Each reached id's rule has its left side reached before it.
+      for (std::size_t a = 0; a < universe; ++a) {
+        for (AttributeId b : found.closures[a]) {
+          const std::uint32_t rule = found.rule[a * universe + b];
+          if (b == a) {
+            EXPECT_EQ(rule, UnitClosures::kNoRule);
+            continue;
+          }
+          ASSERT_NE(rule, UnitClosures::kNoRule) << a << " reaches " << b;
+          for (AttributeId l : sides.left(rule)) {
+            EXPECT_TRUE(l == a || found.order[a * universe + l] <
+                                      found.order[a * universe + b])
+                << "rule " << rule << " fires before " << l << " is in";
+          }
+          IdSpan right = sides.right(rule);
+          EXPECT_TRUE(std::find(right.begin(), right.end(), b) != right.end());
+        }
+      }
     }
   }
 }
@@ -64,7 +82,7 @@ TEST(UnitClosuresTest, OnlyTheGivenRules) {
   sides.add(IdList{0}, IdList{1});
   sides.add(IdList{1}, IdList{2});
   const std::uint32_t which[] = {1};
-  EXPECT_EQ(unit_closures(sides, which, 3),
+  EXPECT_EQ(unit_closures(sides, which, 3).closures,
             (std::vector<IdList>{{0}, {1, 2}, {2}}));
 }
 

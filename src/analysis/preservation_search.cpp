@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <new>
+#include <unordered_map>
 
 #include "analysis/unit_closures.h"
 
@@ -30,7 +31,11 @@ PreservationSearch::PreservationSearch(const Problem& problem,
       in_z_(problem.schemas.size()),
       looked_at_(problem.schemas.size()),
       in_bound_(problem.schemas.size()),
-      queued_(problem.schemas.size()) {
+      queued_(problem.schemas.size()),
+      needed_(options.explain ? problem.universe() : 0),
+      reached_(options.explain ? problem.universe() : 0),
+      derived_(options.explain ? problem.universe() : 0) {
+  known_slack_ = options.known_slack;
   const std::size_t universe = problem.universe();
   const std::size_t input_ids =
       problem.dependencies.id_count() + problem.schemas.id_count();
@@ -63,7 +68,9 @@ PreservationSearch::PreservationSearch(const Problem& problem,
   // that part is the same for every search and is added up front.
   all_.start(look_, {});
   all_.propagate(look_);
-  for (AttributeId id : look_.members) {
+  empty_closure_ = look_.members;
+  std::sort(empty_closure_.begin(), empty_closure_.end());
+  for (AttributeId id : empty_closure_) {
     if (schemas_of_begin_[id] != schemas_of_begin_[id + 1]) {
       base_.push_back(id);
     }
@@ -71,32 +78,40 @@ PreservationSearch::PreservationSearch(const Problem& problem,
 
   memoized_.assign(universe, 0);
   settled_.assign(count, 0);
+  if (options.explain) holding_schema_.assign(count, kNoSchema);
   std::vector<std::uint32_t> settled;
-  if (options.settle_within_schema) {
-    for (std::uint32_t dep = 0; dep < count; ++dep) {
-      if (within_one_schema(dep)) {
-        settled_[dep] = 1;
-        settled.push_back(dep);
-        known_.add_shared(dep);
-      }
+  for (std::uint32_t dep = 0; dep < count; ++dep) {
+    if (!options.settle_within_schema && !options.explain) break;
+    const std::uint32_t holder = within_one_schema(dep);
+    if (holder == kNoSchema) continue;
+    if (options.explain) holding_schema_[dep] = holder;
+    if (options.settle_within_schema) {
+      settled_[dep] = 1;
+      settled.push_back(dep);
+      known_.add_shared(dep);
     }
   }
   // Over a small universe, what every id grows to under the dependencies
   // settled so far is found in one go, for far less than a closure an id.
   if (options.memoize && options.unit_closures &&
       universe <= kUnitClosureLimit) {
-    std::vector<IdList> closures =
-        unit_closures(problem.dependencies, settled, universe);
+    unit_ =
+        unit_closures(problem.dependencies, settled, universe, options.explain);
     for (AttributeId id = 0; id < universe; ++id) {
       memoized_[id] = 1;
-      if (closures[id].size() > 1 && affordable(closures[id].size() + 1)) {
-        known_.add_set_rule(IdSpan(&id, 1), known_.add_set(closures[id]));
+      const IdList& closure = unit_.closures[id];
+      if (closure.size() > 1 && affordable(closure.size() + 1)) {
+        known_.add_set_rule(IdSpan(&id, 1), known_.add_set(closure));
       }
     }
+    unit_.closures = {};
+  } else if (options.explain) {
+    // Single ids' closures found one by one carry no account of how.
+    std::fill(memoized_.begin(), memoized_.end(), 1);
   }
 }
 
-bool PreservationSearch::within_one_schema(std::uint32_t dep) const {
+std::uint32_t PreservationSearch::within_one_schema(std::uint32_t dep) const {
   const IdSpan sides[] = {problem_.dependencies.left(dep),
                           problem_.dependencies.right(dep)};
   auto schemas_of = [this](AttributeId id) {
@@ -118,9 +133,9 @@ bool PreservationSearch::within_one_schema(std::uint32_t dep) const {
         return std::binary_search(schema.begin(), schema.end(), id);
       });
     };
-    if (holds(sides[0]) && holds(sides[1])) return true;
+    if (holds(sides[0]) && holds(sides[1])) return r;
   }
-  return false;
+  return kNoSchema;
 }
 
 bool PreservationSearch::affordable(std::size_t ids) const {
@@ -148,25 +163,20 @@ std::uint32_t PreservationSearch::store_closure(IdList& members) {
 // closure(z ∩ r) lies within it, and a look that reaches the set's rule
 // finds its closure equal to the set. So a stored closure holding z spares
 // computing closure(X).
-bool PreservationSearch::reuse_bound() {
-  const IdList& z = grown_.members;
+bool PreservationSearch::reuse_bound(IdSpan ids) {
   for (std::size_t k = 0; k < recent_bounds_.size(); ++k) {
     const std::uint32_t set = recent_bounds_[k];
     IdSpan members = all_.set_members(set);
-    if (members.size() < z.size()) continue;
+    if (members.size() < ids.size()) continue;
     bool holds =
         set == loaded_bound_
-            ? std::all_of(z.begin(), z.end(),
+            ? std::all_of(ids.begin(), ids.end(),
                           [this](AttributeId id) { return in_run(bound_, id); })
-            : std::all_of(z.begin(), z.end(), [&](AttributeId id) {
+            : std::all_of(ids.begin(), ids.end(), [&](AttributeId id) {
                 return std::binary_search(members.begin(), members.end(), id);
               });
     if (!holds) continue;
-    if (set != loaded_bound_) {
-      all_.start(bound_, {});
-      for (AttributeId id : members) add_to_run(bound_, id);
-      loaded_bound_ = set;
-    }
+    if (set != loaded_bound_) load_bound(set);
     bound_set_ = set;
     bounded_ = true;
     auto at = recent_bounds_.begin() + static_cast<std::ptrdiff_t>(k);
@@ -174,6 +184,23 @@ bool PreservationSearch::reuse_bound() {
     return true;
   }
   return false;
+}
+
+void PreservationSearch::load_bound(std::uint32_t set) {
+  IdSpan members = all_.set_members(set);
+  all_.start(bound_, {});
+  for (AttributeId id : members) add_to_run(bound_, id);
+  loaded_bound_ = set;
+  // The ids of the bound that a grown set can take: those in some
+  // sub-schema. A grown set holding them and its left side is whole.
+  saturation_.assign((problem_.universe() + 63) / 64, 0);
+  saturation_size_ = 0;
+  for (AttributeId id : members) {
+    if (in_some_schema(id)) {
+      saturation_[id >> 6] |= std::uint64_t{1} << (id & 63);
+      ++saturation_size_;
+    }
+  }
 }
 
 void PreservationSearch::compute_bound() {
@@ -185,12 +212,13 @@ void PreservationSearch::compute_bound() {
   bounded_ = true;
   bound_set_ = kNoSet;
   loaded_bound_ = kNoSet;
+  saturation_.clear();
   if (options_.store_closures) {
     IdList members = bound_.members;
     bound_set_ = store_closure(members);
   }
   if (bound_set_ != kNoSet) {
-    loaded_bound_ = bound_set_;
+    load_bound(bound_set_);
     if (affordable(left_.size())) all_.add_set_rule(left_, bound_set_);
     constexpr std::size_t kRecentBounds = 4;
     recent_bounds_.insert(recent_bounds_.begin(), bound_set_);
@@ -205,7 +233,7 @@ void PreservationSearch::compute_bound() {
 }
 
 void PreservationSearch::count_bound(std::uint32_t schema) {
-  IdSpan ids = problem_.schemas[schema];
+  IdSpan ids = this->schema(schema);
   in_bound_[schema] =
       bounded_ ? static_cast<std::uint32_t>(std::count_if(
                      ids.begin(), ids.end(),
@@ -223,17 +251,22 @@ void PreservationSearch::touch(std::uint32_t schema) {
 
 void PreservationSearch::note_joined() {
   const IdList& members = grown_.members;
+  auto count = [this](std::uint32_t r) {
+    touch(r);
+    ++in_z_[r];
+    if (!queued_[r]) {
+      queued_[r] = 1;
+      queue_.push_back(r);
+    }
+  };
   for (; cursor_ < members.size(); ++cursor_) {
     AttributeId id = members[cursor_];
     for (std::size_t k = schemas_of_begin_[id]; k < schemas_of_begin_[id + 1];
          ++k) {
-      std::uint32_t r = schemas_of_[k];
-      touch(r);
-      ++in_z_[r];
-      if (!queued_[r]) {
-        queued_[r] = 1;
-        queue_.push_back(r);
-      }
+      count(schemas_of_[k]);
+    }
+    if (!added_of_.empty()) {
+      for (std::uint32_t r : added_of_[id]) count(r);
     }
   }
 }
@@ -243,7 +276,7 @@ void PreservationSearch::look(std::uint32_t schema) {
   for (;;) {
     start_.clear();
     target_.clear();
-    for (AttributeId id : problem_.schemas[schema]) {
+    for (AttributeId id : this->schema(schema)) {
       if (in_run(grown_, id)) {
         start_.push_back(id);
       } else if (!bounded_ || in_run(bound_, id)) {
@@ -288,9 +321,20 @@ void PreservationSearch::look(std::uint32_t schema) {
   if (options_.lemmas && !gained_.empty() &&
       affordable(start_.size() + gained_.size())) {
     known_.add_rule(start_, gained_);
+    if (options_.explain) lemma_schema_.push_back(schema);
   }
   looked_at_[schema] =
       static_cast<std::uint32_t>(start_.size() + gained_.size());
+  if (options_.explain && !gained_.empty()) {
+    LookRecord record{schema, look_ids_.size(), 0, 0};
+    look_ids_.insert(look_ids_.end(), start_.begin(), start_.end());
+    record.start_end = look_ids_.size();
+    look_ids_.insert(look_ids_.end(), gained_.begin(), gained_.end());
+    record.gained_end = look_ids_.size();
+    grown_.source = encode(
+        {ReasonKind::kCaller, static_cast<std::uint32_t>(looks_.size())});
+    looks_.push_back(record);
+  }
   for (AttributeId id : gained_) add_to_run(grown_, id);
 }
 
@@ -310,37 +354,266 @@ void PreservationSearch::memoize(IdSpan ids) {
   }
 }
 
+bool PreservationSearch::in_some_schema(AttributeId id) const {
+  return schemas_of_begin_[id] != schemas_of_begin_[id + 1] ||
+         (!added_of_.empty() && !added_of_[id].empty());
+}
+
+// A stored closure that holds X bounds the grown set: z can only take ids
+// of that closure that lie in some sub-schema, besides X. Once it holds all
+// of them it is the fixpoint, which a dependency that is not preserved
+// would otherwise spend a whole closure under the known rules to find.
+void PreservationSearch::limit_by_bound() {
+  grown_.limit = nullptr;
+  if (!bounded_ || saturation_.empty()) return;
+  grown_.limit_missing = saturation_size_;
+  for (AttributeId id : left_) {
+    if (!((saturation_[id >> 6] >> (id & 63)) & 1)) ++grown_.limit_missing;
+  }
+  for (AttributeId id : left_) {
+    saturation_[id >> 6] |= std::uint64_t{1} << (id & 63);
+  }
+  grown_.limit = &saturation_;
+}
+
+void PreservationSearch::unlimit() {
+  if (grown_.limit == nullptr) return;
+  for (AttributeId id : left_) {
+    if (!in_some_schema(id)) {
+      saturation_[id >> 6] &= ~(std::uint64_t{1} << (id & 63));
+    }
+  }
+  grown_.limit = nullptr;
+}
+
+bool PreservationSearch::decide_again(std::uint32_t dep) {
+  if (settled_[dep]) return true;
+  IdSpan left = problem_.dependencies.left(dep);
+  IdSpan right = problem_.dependencies.right(dep);
+  for (std::size_t k = 0; k < added_schemas_.size(); ++k) {
+    IdSpan schema = added_schemas_[k];
+    if (std::includes(schema.begin(), schema.end(), left.begin(), left.end()) &&
+        std::includes(schema.begin(), schema.end(), right.begin(),
+                      right.end())) {
+      return true;
+    }
+  }
+  known_slack_ = std::min(options_.known_slack, kAgainSlack);
+  const bool preserved = decide(dep);
+  known_slack_ = options_.known_slack;
+  return preserved;
+}
+
 bool PreservationSearch::decide(std::uint32_t dep) {
   if (settled_[dep]) return true;
   left_ = problem_.dependencies.left(dep);
   if (options_.memoize) memoize(left_);
+  bounded_ = false;
+  bound_set_ = kNoSet;
+  if (options_.bound_looks && options_.store_closures) reuse_bound(left_);
+  // Set before start, which fires the rules with no left side.
+  grown_.keep_reasons = options_.explain;
   known_.start(grown_, problem_.dependencies.right(dep));
   grown_.limit_set_walks = true;
   grown_.set_walk_slack = kSetWalkSlack;
+  // The known rules only speed the search up, so a run of them that meets
+  // far more rules than it gains ids gives up, and the looks go on alone:
+  // over many dependencies and few attributes a whole closure under them
+  // costs as much as all of them.
+  grown_.visit_limit = known_slack_;
+  grown_.visits_per_member = known_slack_ == SIZE_MAX ? 0 : 8;
+  limit_by_bound();
+  looks_.clear();
+  look_ids_.clear();
   for (AttributeId id : left_) add_to_run(grown_, id);
+  grown_.source = encode({ReasonKind::kStart, kBaseReason});
   for (AttributeId id : base_) add_to_run(grown_, id);
+  const bool preserved = search(dep);
+  unlimit();
+  return preserved;
+}
+
+bool PreservationSearch::search(std::uint32_t dep) {
   // What known_ alone gives adds nothing to known_.
   if (known_.propagate(grown_)) return true;
-
+  if (grown_.saturated) return false;
+  const bool gave_up = grown_.aborted;
   schema_marks_.clear_all();
   queue_.clear();
   cursor_ = 0;
-  bounded_ = false;
-  bound_set_ = kNoSet;
-  if (options_.bound_looks && options_.store_closures) reuse_bound();
+  // A run of the known rules that cost more than a few visits an id of z
+  // meets many rules: the bound computed now lets such runs of later
+  // searches stop once they are saturated.
+  if (!bounded_ && options_.bound_looks &&
+      (gave_up ||
+       grown_.visits > options_.look_slack + 4 * grown_.members.size())) {
+    compute_bound();
+  }
   note_joined();
   for (std::size_t head = 0; head < queue_.size(); ++head) {
     std::uint32_t r = queue_[head];
     queued_[r] = 0;
     if (in_z_[r] == looked_at_[r] || in_z_[r] == in_bound_[r]) continue;
     look(r);
-    if (known_.propagate(grown_)) {
+    if (grown_.missing == 0 || known_.propagate(grown_)) {
       if (options_.apply_proven) known_.add_shared(dep);
       return true;
     }
+    if (grown_.saturated) return false;
     note_joined();
   }
   return false;
+}
+
+IdList PreservationSearch::grown_set() const {
+  IdList members = grown_.members;
+  std::sort(members.begin(), members.end());
+  return members;
+}
+
+void PreservationSearch::resize_schema_scratch() {
+  const std::size_t count = schema_count();
+  schema_marks_.resize(count);
+  in_z_.resize(count);
+  looked_at_.resize(count);
+  in_bound_.resize(count);
+  queued_.resize(count);
+}
+
+void PreservationSearch::add_schema(IdSpan ids) {
+  assert(std::is_sorted(ids.begin(), ids.end()));
+  const auto r = static_cast<std::uint32_t>(schema_count());
+  added_schemas_.add(ids);
+  if (added_of_.empty()) added_of_.resize(problem_.universe());
+  // The ids a grown set can take are now more.
+  saturation_.clear();
+  loaded_bound_ = kNoSet;
+  for (AttributeId id : ids) {
+    added_of_[id].push_back(r);
+    const bool in_base =
+        std::find(base_.begin(), base_.end(), id) != base_.end();
+    if (!in_base &&
+        std::binary_search(empty_closure_.begin(), empty_closure_.end(), id)) {
+      base_.push_back(id);
+    }
+  }
+  resize_schema_scratch();
+}
+
+void PreservationSearch::derive(std::uint32_t dep, Derivations& out) {
+  assert(options_.explain);
+  const RuleSides& deps = problem_.dependencies;
+  const std::size_t universe = problem_.universe();
+  needed_.clear_all();
+  pending_.clear();
+  pending_of_.clear();
+  pending_adds_.clear();
+  for (AttributeId id : deps.right(dep)) needed_.mark(id);
+  auto need = [this](IdSpan ids) {
+    for (AttributeId id : ids) needed_.mark(id);
+  };
+  // The step of each source that added a needed id, so that a rule or a
+  // look adding several is one step; taken where the first id needs it.
+  auto add_step = [this](std::uint64_t key, std::size_t member,
+                         std::uint32_t order, StepKind kind,
+                         std::uint32_t index, IdSpan from, AttributeId adds) {
+    auto [it, added] = pending_of_.try_emplace(
+        key, static_cast<std::uint32_t>(pending_.size()));
+    if (added) pending_.push_back({member, order, kind, index, from});
+    PendingStep& step = pending_[it->second];
+    step.member = std::min(step.member, member);
+    pending_adds_.emplace_back(it->second, adds);
+  };
+  // How target is reached from the single id a under the dependencies that
+  // lie within single sub-schemas: the rule that added it, after its left
+  // side.
+  auto expand = [&](AttributeId a, AttributeId target, std::size_t member) {
+    reached_.clear_all();
+    reached_.mark(a);
+    expanding_.assign(1, target);
+    while (!expanding_.empty()) {
+      AttributeId b = expanding_.back();
+      expanding_.pop_back();
+      if (!reached_.mark(b)) continue;
+      const std::size_t at = std::size_t{a} * universe + b;
+      const std::uint32_t rule = unit_.rule[at];
+      assert(rule != UnitClosures::kNoRule);
+      add_step((std::uint64_t{2} << 62) | (std::uint64_t{a} << 32) | rule,
+               member, unit_.order[at], StepKind::kDependency, rule,
+               deps.left(rule), b);
+      for (AttributeId l : deps.left(rule)) expanding_.push_back(l);
+    }
+  };
+
+  const IdList& members = grown_.members;
+  for (std::size_t i = members.size(); i-- > 0;) {
+    const AttributeId m = members[i];
+    if (!needed_.marked(m)) continue;
+    const Reason reason = decode(grown_.reasons[i]);
+    switch (reason.kind) {
+      case ReasonKind::kStart:
+        if (reason.value == kBaseReason) {
+          // m lies in closure(∅) and in some sub-schema.
+          const std::uint32_t r =
+              schemas_of_begin_[m] != schemas_of_begin_[m + 1]
+                  ? schemas_of_[schemas_of_begin_[m]]
+                  : added_of_[m].front();
+          add_step((std::uint64_t{3} << 62) | m, i, 0, StepKind::kSubSchema, r,
+                   {}, m);
+        }
+        break;
+      case ReasonKind::kCaller: {
+        const LookRecord& look = looks_[reason.value];
+        IdSpan start = IdSpan(look_ids_).subspan(
+            look.start_begin, look.start_end - look.start_begin);
+        add_step(grown_.reasons[i], i, 0, StepKind::kSubSchema, look.schema,
+                 start, m);
+        need(start);
+        break;
+      }
+      case ReasonKind::kEntry: {
+        const RuleIndex::EntryRule rule = known_.entry_rule(reason.value);
+        IdSpan from =
+            rule.shared ? deps.left(rule.rule) : known_.own_left(rule.rule);
+        add_step(grown_.reasons[i], i, 0,
+                 rule.shared ? StepKind::kDependency : StepKind::kSubSchema,
+                 rule.shared ? rule.rule : lemma_schema_[rule.rule], from, m);
+        need(from);
+        break;
+      }
+      case ReasonKind::kUnitSet:
+        needed_.mark(reason.value);
+        expand(reason.value, m, i);
+        break;
+    }
+  }
+
+  // The steps in the order their ids joined; each id is added once, by the
+  // first step that adds it.
+  pending_order_.resize(pending_.size());
+  for (std::uint32_t k = 0; k < pending_.size(); ++k) pending_order_[k] = k;
+  std::sort(pending_order_.begin(), pending_order_.end(),
+            [this](std::uint32_t a, std::uint32_t b) {
+              const PendingStep& x = pending_[a];
+              const PendingStep& y = pending_[b];
+              return x.member != y.member ? x.member < y.member
+                                          : x.order < y.order;
+            });
+  std::sort(pending_adds_.begin(), pending_adds_.end());
+  derived_.clear_all();
+  for (AttributeId id : deps.left(dep)) derived_.mark(id);
+  out.begin(dep);
+  for (std::uint32_t k : pending_order_) {
+    step_adds_.clear();
+    auto adds = std::lower_bound(pending_adds_.begin(), pending_adds_.end(),
+                                 std::pair<std::uint32_t, AttributeId>(k, 0));
+    for (; adds != pending_adds_.end() && adds->first == k; ++adds) {
+      if (derived_.mark(adds->second)) step_adds_.push_back(adds->second);
+    }
+    if (step_adds_.empty()) continue;
+    const PendingStep& step = pending_[k];
+    out.add(step.kind, step.index, step.from, step_adds_);
+  }
 }
 
 }  // namespace tiskorumo

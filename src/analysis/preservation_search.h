@@ -29,9 +29,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "analysis/derivations.h"
 #include "analysis/generations.h"
 #include "analysis/problem.h"
 #include "analysis/rule_index.h"
+#include "analysis/unit_closures.h"
 
 namespace tiskorumo {
 
@@ -44,15 +46,24 @@ struct SearchOptions {
   bool bound_looks = true;
   bool memoize = true;
   bool unit_closures = true;  // all at once over a small universe
+  // Keep what a derivation needs: why each id joined a grown set, what each
+  // look gave, where each lemma came from. Single ids' closures are then
+  // stored only where found all at once, with how they were reached.
+  bool explain = false;
   // Visits an unbounded look may take, beyond four per id of z, before the
   // bound is computed.
   std::size_t look_slack = 64;
+  // Visits a run of the known rules may take, beyond eight per id it
+  // gains, before it gives up; SIZE_MAX for no limit.
+  std::size_t known_slack = SIZE_MAX;
   // Ids that lemmas and stored closures may take: budget_per_id for every
   // id of the problem's lists, plus budget_floor, so that they never cost
   // more than a constant times the input.
   double budget_per_id = 0.5;
   std::size_t budget_floor = std::size_t{1} << 16;
 };
+
+inline constexpr std::uint32_t kNoSchema = UINT32_MAX;
 
 class PreservationSearch {
  public:
@@ -64,12 +75,51 @@ class PreservationSearch {
   // speeds up the later ones.
   bool decide(std::uint32_t dep);
 
+  // Decides dep again once sub-schemas were added: the known rules gave all
+  // they could the first time, so their run gives up early, and the looks,
+  // the new sub-schemas among them, go on alone. A dependency that lies
+  // within an added sub-schema is preserved outright.
+  bool decide_again(std::uint32_t dep);
+
+  // The sub-schema that holds dependency dep whole, making it preserved
+  // outright, or kNoSchema. Known in explain mode.
+  std::uint32_t holding_schema(std::uint32_t dep) const {
+    return holding_schema_.empty() ? kNoSchema : holding_schema_[dep];
+  }
+
+  // The grown set of the dependency decided last, ascending; after a
+  // decision that it is not preserved, the whole fixpoint.
+  IdList grown_set() const;
+
+  // In explain mode, right after decide(dep) found dep preserved and dep
+  // lies in no single sub-schema: adds to out the derivation of dep, steps
+  // that grow its left side to hold its right side, in order.
+  void derive(std::uint32_t dep, Derivations& out);
+
+  // Adds a sub-schema of ascending ids, for the decisions from now on.
+  void add_schema(IdSpan ids);
+  // Sub-schemas in all: the problem's, then the added ones.
+  std::size_t schema_count() const {
+    return problem_.schemas.size() + added_schemas_.size();
+  }
+  IdSpan schema(std::uint32_t r) const {
+    return r < problem_.schemas.size()
+               ? problem_.schemas[r]
+               : added_schemas_[r - problem_.schemas.size()];
+  }
+
  private:
-  bool within_one_schema(std::uint32_t dep) const;
+  std::uint32_t within_one_schema(std::uint32_t dep) const;
+  void resize_schema_scratch();
   bool affordable(std::size_t ids) const;
   std::uint32_t store_closure(IdList& members);
-  bool reuse_bound();
+  bool reuse_bound(IdSpan ids);
+  void load_bound(std::uint32_t set);
   void compute_bound();
+  bool in_some_schema(AttributeId id) const;
+  void limit_by_bound();
+  void unlimit();
+  bool search(std::uint32_t dep);
   void count_bound(std::uint32_t schema);
   void touch(std::uint32_t schema);
   void note_joined();
@@ -82,8 +132,19 @@ class PreservationSearch {
   // The sub-schemas holding each id: schemas_of_[schemas_of_begin_[id] ..].
   std::vector<std::uint32_t> schemas_of_begin_;  // fixed
   std::vector<std::uint32_t> schemas_of_;        // fixed
-  IdList base_;  // fixed: closure(∅) within the sub-schemas, in every z
+  IdList empty_closure_;                         // fixed: closure(∅)
+  IdList base_;  // growing: closure(∅) within the sub-schemas, in every z
+  // Sub-schemas added after the problem's, and per id the added ones that
+  // hold it.
+  IdLists added_schemas_;                             // growing
+  std::vector<std::vector<std::uint32_t>> added_of_;  // growing
   std::vector<char> settled_;  // fixed: per dependency, within one schema
+  // Explain mode: per dependency the sub-schema holding it, or kNoSchema;
+  // per lemma (own rule of known_) its sub-schema; and how single ids'
+  // closures were reached, where found all at once.
+  std::vector<std::uint32_t> holding_schema_;  // fixed
+  std::vector<std::uint32_t> lemma_schema_;    // growing
+  UnitClosures unit_;                          // fixed
   // Per id, whether what it grows to under known_ has been stored there.
   std::vector<char> memoized_;  // growing
   RuleIndex all_;    // growing: every dependency, then stored closures
@@ -98,16 +159,27 @@ class PreservationSearch {
   static constexpr std::size_t kUnitClosureLimit = 256;
   // Ids a run of z may walk in stored sets beyond one per id and visit.
   static constexpr std::size_t kSetWalkSlack = 64;
+  // The start reason of ids that every grown set holds from the outset.
+  static constexpr std::uint32_t kBaseReason = 1;
+
+  // Visits a run of the known rules may take in decide_again, beyond eight
+  // per id it gains.
+  static constexpr std::size_t kAgainSlack = 256;
 
   // The current search.
-  IdSpan left_;       // X
-  ClosureRun grown_;  // z, closed under known_
+  IdSpan left_;                         // X
+  std::size_t known_slack_ = SIZE_MAX;  // for the current decision
+  ClosureRun grown_;                    // z, closed under known_
   // A closed set holding X, the bound of every look: closure(X) itself, or
   // a stored closure holding z. Computed only once a look proves costly.
   ClosureRun bound_;
   bool bounded_ = false;                 // whether bound_ is the bound
   std::uint32_t bound_set_ = kNoSet;     // the bound as a stored set, if stored
   std::uint32_t loaded_bound_ = kNoSet;  // the stored set bound_ holds
+  // The ids of the loaded bound in some sub-schema, and X while a search
+  // runs: what saturates z. Empty when the bound is not a stored set.
+  std::vector<std::uint64_t> saturation_;
+  std::size_t saturation_size_ = 0;
   // Scratch: closure(z ∩ r) on all_, or a single id's closure on known_.
   ClosureRun look_;
   std::size_t cursor_ = 0;  // members of grown_ before it are counted
@@ -123,6 +195,34 @@ class PreservationSearch {
   IdList start_;   // scratch: z ∩ r of a look
   IdList target_;  // scratch: what a look may add
   IdList gained_;  // scratch: what a look added
+  // Explain mode: the looks of the current search that gained something,
+  // as sub-schema, start and gain; ids in look_ids_.
+  struct LookRecord {
+    std::uint32_t schema;
+    std::size_t start_begin, start_end, gained_end;
+  };
+  std::vector<LookRecord> looks_;  // scratch
+  IdList look_ids_;                // scratch
+  // Scratch for derive: the ids a derivation needs, those reached within a
+  // single id's closure, and those the derivation holds so far; its steps
+  // before they are put in order, by the source that added them; and the
+  // ids each adds.
+  Generations needed_;
+  Generations reached_;
+  Generations derived_;
+  struct PendingStep {
+    std::size_t member;   // where in z the step's ids joined
+    std::uint32_t order;  // within a single id's closure, when
+    StepKind kind;
+    std::uint32_t index;
+    IdSpan from;
+  };
+  std::vector<PendingStep> pending_;
+  std::unordered_map<std::uint64_t, std::uint32_t> pending_of_;
+  std::vector<std::pair<std::uint32_t, AttributeId>> pending_adds_;
+  std::vector<std::uint32_t> pending_order_;
+  std::vector<AttributeId> expanding_;
+  IdList step_adds_;
 };
 
 }  // namespace tiskorumo

@@ -72,8 +72,9 @@ class Interner {
     first_id_.resize(copies_.size());
     std::size_t ids = 0;
     for (std::uint32_t n : order) ids += copies_[n];
-    // Ids are 32 bits; as many cannot be held anyway.
-    if (ids >= UINT32_MAX) throw std::bad_alloc();
+    // Ids take 30 bits in the search's records; as many cannot be held
+    // anyway.
+    if (ids >= (std::size_t{1} << 30)) throw std::bad_alloc();
     problem.name_of_id.reserve(ids);
     for (std::uint32_t n : order) {
       first_id_[n] = static_cast<AttributeId>(problem.name_of_id.size());

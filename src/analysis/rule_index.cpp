@@ -26,7 +26,12 @@ void add_to_run(ClosureRun& run, AttributeId id) {
   if (in_run(run, id)) return;
   set_bit(run.in_set, id);
   run.members.push_back(id);
+  if (run.keep_reasons) run.reasons.push_back(run.source);
   if (has_bit(run.in_target, id)) --run.missing;
+  if (run.limit != nullptr && has_bit(*run.limit, id) &&
+      --run.limit_missing == 0) {
+    run.saturated = true;
+  }
 }
 
 RuleIndex::RuleIndex(std::size_t universe, const RuleSides* shared)
@@ -34,9 +39,10 @@ RuleIndex::RuleIndex(std::size_t universe, const RuleSides* shared)
 
 void RuleIndex::add_entry(Kind kind, std::uint32_t ref, IdSpan left) {
   assert(std::is_sorted(left.begin(), left.end()));
-  // An entry packs its kind beside a 30-bit number; more rules than that
-  // cannot be held in memory anyway.
-  if (entry_.size() >= kNone || ref >= (std::uint32_t{1} << kKindShift)) {
+  // An entry packs its kind beside a 30-bit number, and so does a reason;
+  // more rules than that cannot be held in memory anyway.
+  if (entry_.size() >= (std::uint32_t{1} << kKindShift) ||
+      ref >= (std::uint32_t{1} << kKindShift)) {
     throw std::bad_alloc();
   }
   auto entry = static_cast<std::uint32_t>(entry_.size());
@@ -87,15 +93,23 @@ IdSpan RuleIndex::left_of(std::uint32_t entry) const {
                                                 : own_.left(ref);
 }
 
+RuleIndex::EntryRule RuleIndex::entry_rule(std::uint32_t entry) const {
+  return {entry_[entry] >> kKindShift == kShared,
+          entry_[entry] & ((std::uint32_t{1} << kKindShift) - 1)};
+}
+
 void RuleIndex::fire(std::uint32_t entry, ClosureRun& run) {
   std::uint32_t ref = entry_[entry] & ((std::uint32_t{1} << kKindShift) - 1);
   auto kind = static_cast<Kind>(entry_[entry] >> kKindShift);
+  const std::uint32_t caller_source = run.source;
+  run.source = encode({ReasonKind::kEntry, entry});
   if (kind == kToSet) {
     fire_set(set_of_own_[ref], run);
-    return;
+  } else {
+    IdSpan ids = kind == kShared ? shared_->right(ref) : own_.right(ref);
+    for (AttributeId id : ids) add_to_run(run, id);
   }
-  IdSpan ids = kind == kShared ? shared_->right(ref) : own_.right(ref);
-  for (AttributeId id : ids) add_to_run(run, id);
+  run.source = caller_source;
 }
 
 void RuleIndex::fire_set(std::uint32_t set, ClosureRun& run) {
@@ -142,6 +156,8 @@ void RuleIndex::start(ClosureRun& run, IdSpan target) {
   for (AttributeId id : run.members) clear_bit(run.in_set, id);
   for (AttributeId id : run.target) clear_bit(run.in_target, id);
   run.members.clear();
+  run.reasons.clear();
+  run.source = encode({ReasonKind::kStart, 0});
   run.processed = 0;
   run.target.assign(target.begin(), target.end());
   for (AttributeId id : target) set_bit(run.in_target, id);
@@ -150,9 +166,12 @@ void RuleIndex::start(ClosureRun& run, IdSpan target) {
   run.reached_bound = false;
   run.visits = 0;
   run.visit_limit = SIZE_MAX;
+  run.visits_per_member = 0;
   run.aborted = false;
   run.limit_set_walks = false;
   run.set_walks = 0;
+  run.limit = nullptr;
+  run.saturated = false;
   scans_.clear_all();
   sets_added_.clear_all();
   run.generation = scans_.current();
@@ -163,11 +182,16 @@ bool RuleIndex::propagate(ClosureRun& run) {
   assert(run.generation == scans_.current());
   const bool has_target = !run.target.empty();
   while (run.processed < run.members.size()) {
-    if (has_target && run.missing == 0) return true;
+    if ((has_target && run.missing == 0) || run.saturated) break;
     AttributeId joined = run.members[run.processed++];
     if (!unit_set_.empty() && unit_set_[joined] != kNoSet) {
+      const std::uint32_t caller_source = run.source;
+      run.source = encode({ReasonKind::kUnitSet, joined});
       fire_set(unit_set_[joined], run);
-      if (has_target && run.missing == 0) return true;
+      run.source = caller_source;
+      if ((has_target && run.missing == 0) || run.saturated) {
+        return run.missing == 0;
+      }
     }
     // link is the slot that points at the entry being looked at. An entry
     // that moves its watch goes to the list of an id outside the set, never
@@ -190,14 +214,17 @@ bool RuleIndex::propagate(ClosureRun& run) {
       while (position < left.size() && in_run(run, left[position])) {
         ++position;
       }
-      if (++run.visits > run.visit_limit) {
+      if (++run.visits >
+          run.visit_limit + run.visits_per_member * run.members.size()) {
         run.aborted = true;
         return false;
       }
       if (position == left.size()) {
         fire(entry, run);
         link = &next_[entry];
-        if (has_target && run.missing == 0) return true;
+        if ((has_target && run.missing == 0) || run.saturated) {
+          return run.missing == 0;
+        }
         continue;
       }
       AttributeId outside = left[position];

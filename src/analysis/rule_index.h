@@ -27,6 +27,28 @@ namespace tiskorumo {
 
 inline constexpr std::uint32_t kNoSet = UINT32_MAX;
 
+// Why an id joined a run, when the run keeps reasons: the rule that fired
+// (an entry of the index), the rule from one id to its stored set, or a
+// source the caller names.
+enum class ReasonKind : std::uint32_t {
+  kEntry = 0,
+  kUnitSet = 1,  // value is the id whose rule fired
+  kCaller = 2,   // value is the caller's own
+  kStart = 3,
+};
+
+struct Reason {
+  ReasonKind kind;
+  std::uint32_t value;  // below 2^30
+};
+
+inline std::uint32_t encode(Reason reason) {
+  return (static_cast<std::uint32_t>(reason.kind) << 30) | reason.value;
+}
+inline Reason decode(std::uint32_t code) {
+  return {static_cast<ReasonKind>(code >> 30), code & ((1u << 30) - 1)};
+}
+
 // The state of one run: its set, and what is left to do.
 struct ClosureRun {
   std::vector<std::uint64_t> in_set;     // bitset over the universe
@@ -41,9 +63,11 @@ struct ClosureRun {
   bool reached_bound = false;
   std::uint32_t generation = 0;  // of the index's scans, taken by start
   std::size_t visits = 0;        // rules looked at in this run
-  // Past this many visits propagate gives up and sets aborted; the run
-  // must then be started again.
+  // Past visit_limit visits, plus visits_per_member for each member,
+  // propagate gives up and sets aborted; the set is then only a part of the
+  // closure, and further calls give up at once.
   std::size_t visit_limit = SIZE_MAX;
+  std::size_t visits_per_member = 0;
   bool aborted = false;
   // When set, stored sets are walked only while the ids walked stay within
   // set_walk_slack plus four per member and visit; past that, rules to sets
@@ -52,6 +76,17 @@ struct ClosureRun {
   bool limit_set_walks = false;
   std::size_t set_walk_slack = 0;
   std::size_t set_walks = 0;  // ids walked in stored sets
+  // When set, the run stops, saturated, once every id of *limit is in: the
+  // set can then hold nothing more. limit_missing counts those not yet in.
+  const std::vector<std::uint64_t>* limit = nullptr;
+  std::size_t limit_missing = 0;
+  bool saturated = false;
+  // When set, reasons[i] says why members[i] joined: the source that was
+  // current then. Ids added by add_to_run take source, which fire sets
+  // while a rule adds its ids.
+  bool keep_reasons = false;
+  std::vector<std::uint32_t> reasons;
+  std::uint32_t source = encode({ReasonKind::kStart, 0});
 };
 
 inline bool in_run(const ClosureRun& run, AttributeId id) {
@@ -80,6 +115,16 @@ class RuleIndex {
   void add_set_rule(IdSpan left, std::uint32_t set);
 
   IdSpan set_members(std::uint32_t set) const { return sets_[set]; }
+
+  // What an entry is: a shared rule or a rule of the index's own (both with
+  // their number among their kind), or a rule to a set.
+  struct EntryRule {
+    bool shared;
+    std::uint32_t rule;
+  };
+  EntryRule entry_rule(std::uint32_t entry) const;
+  IdSpan own_left(std::uint32_t rule) const { return own_.left(rule); }
+  IdSpan own_right(std::uint32_t rule) const { return own_.right(rule); }
   // Ids the index has copied or stored itself.
   std::size_t own_ids() const { return own_.id_count() + sets_.id_count(); }
   std::size_t universe() const { return universe_; }

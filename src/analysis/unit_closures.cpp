@@ -1,12 +1,19 @@
 #include "analysis/unit_closures.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace tiskorumo {
 
-std::vector<IdList> unit_closures(const RuleSides& sides,
-                                  std::span<const std::uint32_t> which,
-                                  std::size_t universe) {
+UnitClosures unit_closures(const RuleSides& sides,
+                           std::span<const std::uint32_t> which,
+                           std::size_t universe, bool with_reasons) {
+  UnitClosures result;
+  if (with_reasons) {
+    result.rule.assign(universe * universe, UnitClosures::kNoRule);
+    result.order.assign(universe * universe, 0);
+  }
+  std::uint32_t step = 0;
   const std::size_t words = (universe + 63) / 64;
   // holders[b * words ..]: the ids whose closure holds b, so far. A rule
   // fires for the ids whose closures hold all of its left side: the meet of
@@ -37,23 +44,29 @@ std::vector<IdList> unit_closures(const RuleSides& sides,
       for (AttributeId r : sides.right(rule)) {
         for (std::size_t w = 0; w < words; ++w) {
           std::uint64_t& slot = holders[r * words + w];
-          if ((meet[w] & ~slot) != 0) {
-            slot |= meet[w];
-            changed = true;
+          std::uint64_t joining = meet[w] & ~slot;
+          if (joining == 0) continue;
+          slot |= joining;
+          changed = true;
+          for (; with_reasons && joining != 0; joining &= joining - 1) {
+            const std::size_t a =
+                w * 64 + static_cast<std::size_t>(std::countr_zero(joining));
+            result.rule[a * universe + r] = rule;
+            result.order[a * universe + r] = ++step;
           }
         }
       }
     }
   }
-  std::vector<IdList> closures(universe);
+  result.closures.resize(universe);
   for (std::size_t b = 0; b < universe; ++b) {
     for (std::size_t a = 0; a < universe; ++a) {
       if ((holders[b * words + a / 64] >> (a % 64)) & 1) {
-        closures[a].push_back(static_cast<AttributeId>(b));
+        result.closures[a].push_back(static_cast<AttributeId>(b));
       }
     }
   }
-  return closures;
+  return result;
 }
 
 }  // namespace tiskorumo

@@ -12,13 +12,25 @@
 
 namespace tiskorumo {
 
-// Per id below universe, the ascending ids of its closure under the rules
-// of sides numbered in which. Costs a pass over those rules, a word of ids
-// at a time, for every step of the longest derivation; meant for universes
-// whose masks take a few words.
-std::vector<IdList> unit_closures(const RuleSides& sides,
-                                  std::span<const std::uint32_t> which,
-                                  std::size_t universe);
+// The closure of every single id, and how each of its ids was reached.
+struct UnitClosures {
+  std::vector<IdList> closures;  // per id, ascending
+  // When asked for: rule[a * universe + b] is the rule that first added b to
+  // the closure of a (kNoRule for a itself and ids outside), and
+  // order[a * universe + b] says when, so that rules sorted by it each find
+  // their left side already reached.
+  static constexpr std::uint32_t kNoRule = UINT32_MAX;
+  std::vector<std::uint32_t> rule;
+  std::vector<std::uint32_t> order;
+};
+
+// Per id below universe, its closure under the rules of sides numbered in
+// which, with how it was reached if with_reasons. Costs a pass over those
+// rules, a word of ids at a time, for every step of the longest derivation;
+// meant for universes whose masks take a few words.
+UnitClosures unit_closures(const RuleSides& sides,
+                           std::span<const std::uint32_t> which,
+                           std::size_t universe, bool with_reasons = false);
 
 }  // namespace tiskorumo
 

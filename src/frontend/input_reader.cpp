@@ -180,7 +180,11 @@ ReadInput read_input(std::istream& in) {
     }
     const std::string_view line = text.substr(line_start, end - line_start);
     if (line.empty()) {
-      if (in_dependencies) return result;
+      if (in_dependencies) {
+        result.rest = feed + 1;
+        result.more = more;
+        return result;
+      }
       input.add_line(end);
       input.end_schema_block();
       in_dependencies = true;
@@ -196,6 +200,25 @@ ReadInput read_input(std::istream& in) {
     line_start = scanned = feed + 1;
     ++number;
   }
+}
+
+std::size_t count_lines_after(std::istream& in, const ReadInput& read) {
+  if (read.rest == ReadInput::kNoRest) return 0;
+  std::size_t feeds = 0;
+  bool open_line = false;  // bytes after the last line feed
+  auto count = [&](std::string_view bytes) {
+    feeds +=
+        static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    if (!bytes.empty()) open_line = bytes.back() != '\n';
+  };
+  count(std::string_view(read.input.bytes()).substr(read.rest));
+  std::string piece;
+  for (bool more = read.more; more;) {
+    piece.clear();
+    more = read_piece(in, piece);
+    count(piece);
+  }
+  return feeds + (open_line ? 1 : 0);
 }
 
 ReadLists read_lists(std::istream& in) {

@@ -4,6 +4,7 @@
 #define TISKORUMO_FRONTEND_INPUT_READER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -35,11 +36,21 @@ struct ReadInput {
   Input input;
   ReadProblem problem = ReadProblem::kNone;
   std::size_t line = 0;
+  // When an empty line ended the dependency block: where the bytes after
+  // it begin in input.bytes(), and whether the stream may hold more.
+  static constexpr std::size_t kNoRest = SIZE_MAX;
+  std::size_t rest = kNoRest;
+  bool more = false;
 };
 
 // Reads both blocks from in, by the byte rules of get_line, and nothing
 // after the empty line that ends the dependency block.
 ReadInput read_input(std::istream& in);
+
+// The number of lines after the empty line that ended read's dependency
+// block, counted to the end of in by the same byte rules; 0 when no empty
+// line ended it.
+std::size_t count_lines_after(std::istream& in, const ReadInput& read);
 
 // Both blocks as lists, for callers that want lists; problem and line as in
 // ReadInput.

@@ -15,6 +15,9 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/explanation.h"
+#include "analysis/problem.h"
+#include "frontend/explanation_writer.h"
 #include "frontend/input_reader.h"
 #include "frontend/report_writer.h"
 #include "frontend/verdict_stage.h"
@@ -167,6 +170,13 @@ ExitStatus run_files(const CommandLine& command, Console& console,
   }
 
   ReadInput read = read_input(input);
+  // The explanation notes lines after the dependency block, counted in a
+  // regular file only, so that a pipe that stays open cannot stall the run.
+  std::size_t lines_after = 0;
+  if (command.explain && read.problem == ReadProblem::kNone &&
+      S_ISREG(input_info->st_mode)) {
+    lines_after = count_lines_after(input, read);
+  }
   input.close();
   if (read.problem == ReadProblem::kReadFailure) {
     return messages.say(kCannotReadInputMessage, kExitInputUnreadable);
@@ -179,7 +189,14 @@ ExitStatus run_files(const CommandLine& command, Console& console,
   write_echo(target, read.input);
   // A target that failed takes no verdict, so a large run is not analysed
   // only to be reported as lost.
-  if (target) {
+  if (target && command.explain) {
+    // The verdict comes from the same decisions as the explanation.
+    const Problem problem = make_problem(read.input);
+    const Explanation explanation = explain(problem);
+    write_verdict(target, explanation.preserved(), to_output_file,
+                  verdict_encoding(command, console));
+    write_explanation(target, read.input, problem, explanation, lines_after);
+  } else if (target) {
     run_verdict_stage(read.input, target, to_output_file,
                       verdict_encoding(command, console));
   }

@@ -1,0 +1,57 @@
+#include "analysis/explanation.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "explanation_checks.h"
+#include "random_inputs.h"
+
+namespace tiskorumo {
+namespace {
+
+TEST(ExplanationTest, ClaimsHoldOnRandomInputs) {
+  const struct {
+    const char* name;
+    CaseShape shape;
+    int runs;
+  } kShapes[] = {{"small", kSmallCases, 4000}, {"larger", kLargerCases, 1500}};
+  SearchOptions no_memo;
+  no_memo.memoize = false;
+  SearchOptions no_lemmas;
+  no_lemmas.lemmas = false;
+  no_lemmas.budget_per_id = 0;
+  no_lemmas.budget_floor = 0;
+  const struct {
+    const char* name;
+    SearchOptions options;
+  } kOptions[] = {
+      {"default", {}}, {"no memo", no_memo}, {"no lemmas", no_lemmas}};
+  for (const auto& shape : kShapes) {
+    std::mt19937 random(4242);
+    std::size_t lost = 0;
+    std::size_t derived = 0;
+    for (int i = 0; i < shape.runs; ++i) {
+      RandomCase c = random_case(random, shape.shape);
+      Problem problem = make_problem(c.decomposition, c.dependencies);
+      for (const auto& entry : kOptions) {
+        Explanation explanation = explain(problem, entry.options);
+        lost += explanation.lost.size();
+        derived += explanation.derivations.size();
+        ASSERT_EQ(check_explanation(c, problem, explanation), "")
+            << entry.name << ", " << shape.name << " case " << i << "\n"
+            << describe(c);
+      }
+    }
+    // Both kinds of claim must be well represented for the check to mean
+    // much.
+    const auto quarter = static_cast<std::size_t>(shape.runs / 4);
+    EXPECT_GT(lost, quarter) << shape.name;
+    EXPECT_GT(derived, quarter) << shape.name;
+  }
+}
+
+}  // namespace
+}  // namespace tiskorumo
