@@ -96,8 +96,7 @@ inline std::string check_explanation(const RandomCase& c,
     // first; as names it is compared with the reference.
     IdSpan start = problem.dependencies.left(dependency);
     IdList set_ids(start.begin(), start.end());
-    for (std::size_t s = 0; s < derivations.step_count(k); ++s) {
-      const Derivations::Step step = derivations.step(k, s);
+    for (const Derivations::Step& step : derivations.steps(k)) {
       AttributeList set = names_of(problem, set_ids);
       AttributeList from = names_of(problem, step.from);
       AttributeList adds = names_of(problem, step.adds);

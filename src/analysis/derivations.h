@@ -25,31 +25,35 @@ class Derivations {
     IdSpan adds;
   };
 
+  // Steps by a dependency start from its left side, which is taken from
+  // dependencies rather than stored; it must outlive the derivations.
+  explicit Derivations(const RuleSides* dependencies = nullptr)
+      : dependencies_(dependencies) {}
+
   // Starts the derivation of dependency; steps added go to it.
   void begin(std::uint32_t dependency);
   void add(StepKind kind, std::uint32_t index, IdSpan from, IdSpan adds);
 
   std::size_t size() const { return dependency_.size(); }
   std::uint32_t dependency(std::size_t k) const { return dependency_[k]; }
-  std::size_t step_count(std::size_t k) const {
-    return (k + 1 < first_step_.size() ? first_step_[k + 1] : steps_.size()) -
-           first_step_[k];
-  }
-  // Step s of derivation k; valid until the next add.
-  Step step(std::size_t k, std::size_t s) const;
+  // The steps of derivation k, in order; their spans are valid until the
+  // next add.
+  std::vector<Step> steps(std::size_t k) const;
 
  private:
+  static constexpr std::uint32_t kDependencyBit = std::uint32_t{1} << 31;
   struct Stored {
-    std::uint32_t index;
-    StepKind kind;
+    std::uint32_t index;  // and kDependencyBit for a dependency
     std::uint32_t from_size;
     std::uint32_t adds_size;
-    std::size_t ids_begin;
   };
+  const RuleSides* dependencies_;          // fixed
   std::vector<std::uint32_t> dependency_;  // growing
-  std::vector<std::size_t> first_step_;    // growing: per derivation
-  std::vector<Stored> steps_;              // growing
-  IdList ids_;                             // growing
+  // Per derivation, where its steps and their ids begin.
+  std::vector<std::size_t> first_step_;  // growing
+  std::vector<std::size_t> first_id_;    // growing
+  std::vector<Stored> steps_;            // growing
+  IdList ids_;                           // growing
 };
 
 }  // namespace tiskorumo

@@ -11,6 +11,7 @@ Explanation explain(const Problem& problem, SearchOptions options) {
   const RuleSides& deps = problem.dependencies;
   const auto count = static_cast<std::uint32_t>(deps.size());
   Explanation explanation;
+  explanation.derivations = Derivations(&deps);
   explanation.holding_schema.reserve(count);
   for (std::uint32_t dep = 0; dep < count; ++dep) {
     explanation.holding_schema.push_back(search.holding_schema(dep));

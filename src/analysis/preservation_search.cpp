@@ -506,23 +506,17 @@ void PreservationSearch::derive(std::uint32_t dep, Derivations& out) {
   const std::size_t universe = problem_.universe();
   needed_.clear_all();
   pending_.clear();
-  pending_of_.clear();
   pending_adds_.clear();
   for (AttributeId id : deps.right(dep)) needed_.mark(id);
   auto need = [this](IdSpan ids) {
     for (AttributeId id : ids) needed_.mark(id);
   };
-  // The step of each source that added a needed id, so that a rule or a
-  // look adding several is one step; taken where the first id needs it.
+  // A needed id and the source that added it; ids of one source make one
+  // step, taken where the first of them is needed.
   auto add_step = [this](std::uint64_t key, std::size_t member,
                          std::uint32_t order, StepKind kind,
-                         std::uint32_t index, IdSpan from, AttributeId adds) {
-    auto [it, added] = pending_of_.try_emplace(
-        key, static_cast<std::uint32_t>(pending_.size()));
-    if (added) pending_.push_back({member, order, kind, index, from});
-    PendingStep& step = pending_[it->second];
-    step.member = std::min(step.member, member);
-    pending_adds_.emplace_back(it->second, adds);
+                         std::uint32_t index, IdSpan from, AttributeId id) {
+    pending_adds_.push_back({key, member, order, kind, index, from, id});
   };
   // How target is reached from the single id a under the dependencies that
   // lie within single sub-schemas: the rule that added it, after its left
@@ -588,31 +582,41 @@ void PreservationSearch::derive(std::uint32_t dep, Derivations& out) {
     }
   }
 
+  std::sort(pending_adds_.begin(), pending_adds_.end(),
+            [](const PendingAdd& a, const PendingAdd& b) {
+              return a.key != b.key ? a.key < b.key : a.id < b.id;
+            });
+  for (std::size_t begin = 0; begin < pending_adds_.size();) {
+    std::size_t end = begin;
+    std::size_t member = pending_adds_[begin].member;
+    while (end < pending_adds_.size() &&
+           pending_adds_[end].key == pending_adds_[begin].key) {
+      member = std::min(member, pending_adds_[end].member);
+      ++end;
+    }
+    pending_.push_back({member, pending_adds_[begin].order, begin, end});
+    begin = end;
+  }
   // The steps in the order their ids joined; each id is added once, by the
   // first step that adds it.
-  pending_order_.resize(pending_.size());
-  for (std::uint32_t k = 0; k < pending_.size(); ++k) pending_order_[k] = k;
-  std::sort(pending_order_.begin(), pending_order_.end(),
-            [this](std::uint32_t a, std::uint32_t b) {
-              const PendingStep& x = pending_[a];
-              const PendingStep& y = pending_[b];
+  std::sort(pending_.begin(), pending_.end(),
+            [](const PendingStep& x, const PendingStep& y) {
               return x.member != y.member ? x.member < y.member
                                           : x.order < y.order;
             });
-  std::sort(pending_adds_.begin(), pending_adds_.end());
   derived_.clear_all();
   for (AttributeId id : deps.left(dep)) derived_.mark(id);
   out.begin(dep);
-  for (std::uint32_t k : pending_order_) {
+  for (const PendingStep& step : pending_) {
     step_adds_.clear();
-    auto adds = std::lower_bound(pending_adds_.begin(), pending_adds_.end(),
-                                 std::pair<std::uint32_t, AttributeId>(k, 0));
-    for (; adds != pending_adds_.end() && adds->first == k; ++adds) {
-      if (derived_.mark(adds->second)) step_adds_.push_back(adds->second);
+    for (std::size_t k = step.adds_begin; k < step.adds_end; ++k) {
+      if (derived_.mark(pending_adds_[k].id)) {
+        step_adds_.push_back(pending_adds_[k].id);
+      }
     }
     if (step_adds_.empty()) continue;
-    const PendingStep& step = pending_[k];
-    out.add(step.kind, step.index, step.from, step_adds_);
+    const PendingAdd& source = pending_adds_[step.adds_begin];
+    out.add(source.kind, source.index, source.from, step_adds_);
   }
 }
 

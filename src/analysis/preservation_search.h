@@ -210,17 +210,22 @@ class PreservationSearch {
   Generations needed_;
   Generations reached_;
   Generations derived_;
-  struct PendingStep {
-    std::size_t member;   // where in z the step's ids joined
+  struct PendingAdd {
+    std::uint64_t key;    // the source
+    std::size_t member;   // where in z the id joined
     std::uint32_t order;  // within a single id's closure, when
     StepKind kind;
     std::uint32_t index;
     IdSpan from;
+    AttributeId id;
   };
+  struct PendingStep {
+    std::size_t member;
+    std::uint32_t order;
+    std::size_t adds_begin, adds_end;  // in pending_adds_
+  };
+  std::vector<PendingAdd> pending_adds_;
   std::vector<PendingStep> pending_;
-  std::unordered_map<std::uint64_t, std::uint32_t> pending_of_;
-  std::vector<std::pair<std::uint32_t, AttributeId>> pending_adds_;
-  std::vector<std::uint32_t> pending_order_;
   std::vector<AttributeId> expanding_;
   IdList step_adds_;
 };

@@ -252,8 +252,9 @@ void write_derivations(Lines& lines, const Input& input, const Problem& problem,
               "preserved. Its left side grows step by step. A step \"X -> Y "
               "in sub-schema R\" adds names Y of R that the closure of X, "
               "under all the dependencies, holds; a step \"X -> Y by D\" "
-              "uses the dependency D, which is preserved. Each X is in the "
-              "set already.",
+              "uses the dependency D, which is preserved: shown so above, or "
+              "\"within line\" the sub-schema that holds it whole. Each X is "
+              "in the set already.",
               "", "");
   const Derivations& derivations = explanation.derivations;
   std::string text;  // reused: the explanation of a large input has many
@@ -264,10 +265,10 @@ void write_derivations(Lines& lines, const Input& input, const Problem& problem,
                                 derivations.dependency(k));
     text += " is preserved:";
     lines.add(text);
-    for (std::size_t s = 0; s < derivations.step_count(k); ++s) {
-      const Derivations::Step step = derivations.step(k, s);
+    std::size_t number = 0;
+    for (const Derivations::Step& step : derivations.steps(k)) {
       text.assign("    ");
-      append_number(text, s + 1);
+      append_number(text, ++number);
       text += ". ";
       append_names(text, problem, step.from);
       text += " -> ";
@@ -280,8 +281,9 @@ void write_derivations(Lines& lines, const Input& input, const Problem& problem,
         append_dependency_reference(text, input, problem, step.index);
         const std::uint32_t holder = explanation.holding_schema[step.index];
         if (holder != kNoSchema) {
-          text += ", which lies in ";
-          append_schema_reference(text, input, problem, holder);
+          text += ", within line ";
+          append_number(
+              text, Input::schema_line_number(problem.schema_origin[holder]));
         } else {
           text += ", preserved above";
         }
