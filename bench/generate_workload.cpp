@@ -28,6 +28,9 @@
 //                          dependencies with left sides of 3 to 8 names,
 //                          none inside one sub-schema; every sub-schema holds
 //                          a name that nothing determines; positive
+//   clusters K D           K copies of the undetermined family over
+//                          disjoint names, their dependencies interleaved;
+//                          positive
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -339,11 +342,11 @@ std::string memo_chain(int n, int m) {
 // link's R outside r (so none lies within one sub-schema), and one composed
 // dependency X -> part of the next link's R. The next link's left side is
 // drawn from R, so every widening name is reached through the chain.
-std::string undetermined(int dependencies) {
+std::string undetermined(int dependencies, int cluster = 0) {
   constexpr int kOrdinary = 93;
   constexpr int kCount = 16;
   constexpr int kLinks = 64;  // per chain
-  std::mt19937 random(109);
+  std::mt19937 random(static_cast<unsigned>(109 + cluster));
   auto ordinary = [](int r) {
     std::vector<int> ids(12);
     for (int j = 0; j < 12; ++j) ids[j] = (6 * r + j) % kOrdinary;
@@ -354,11 +357,15 @@ std::string undetermined(int dependencies) {
     return static_cast<std::size_t>(
         std::uniform_int_distribution<int>(low, high)(random));
   };
-  auto names = [](const std::vector<int>& ids) {
+  auto names = [cluster](const std::vector<int>& ids) {
     std::vector<std::string> result;
     for (int id : ids) {
-      char name[8];
-      std::snprintf(name, sizeof name, "c%03d", id);
+      char name[16];
+      if (cluster == 0) {
+        std::snprintf(name, sizeof name, "c%03d", id);
+      } else {
+        std::snprintf(name, sizeof name, "k%dc%03d", cluster, id);
+      }
       result.emplace_back(name);
     }
     return result;
@@ -436,6 +443,36 @@ std::string undetermined(int dependencies) {
   return out;
 }
 
+// K copies of the undetermined family over disjoint names, their
+// sub-schemas one after the other and their dependencies taken in turns, so
+// that consecutive searches grow to different closures.
+std::string clusters(int count, int dependencies) {
+  std::vector<std::vector<std::string>> lines(static_cast<std::size_t>(count));
+  std::string schemas;
+  for (int k = 0; k < count; ++k) {
+    std::string one = undetermined(dependencies / count, k + 1);
+    std::size_t blank = one.find("\n\n");
+    schemas += one.substr(0, blank + 1);
+    for (std::size_t start = blank + 2; start < one.size();) {
+      std::size_t feed = one.find('\n', start);
+      lines[static_cast<std::size_t>(k)].push_back(
+          one.substr(start, feed - start + 1));
+      start = feed + 1;
+    }
+  }
+  std::string out = schemas + "\n";
+  for (std::size_t i = 0;; ++i) {
+    bool any = false;
+    for (const auto& cluster : lines) {
+      if (i < cluster.size()) {
+        out += cluster[i];
+        any = true;
+      }
+    }
+    if (!any) return out;
+  }
+}
+
 int usage() {
   std::fputs(
       "usage: tiskorumo_workload overview | ring N [reverse] | "
@@ -443,7 +480,7 @@ int usage() {
       "ladder N W | "
       "pair-ring N "
       "|\n"
-      "memo-chain N M | undetermined D\n",
+      "memo-chain N M | undetermined D | clusters K D\n",
       stderr);
   return 1;
 }
@@ -479,6 +516,8 @@ int main(int argc, char** argv) {
     out = pair_ring(std::atoi(argv[2]));
   } else if (kind == "memo-chain" && argc >= 4) {
     out = memo_chain(std::atoi(argv[2]), std::atoi(argv[3]));
+  } else if (kind == "clusters" && argc >= 4) {
+    out = clusters(std::atoi(argv[2]), std::atoi(argv[3]));
   } else if (kind == "undetermined" && argc >= 3) {
     out = undetermined(std::atoi(argv[2]));
   } else {

@@ -164,8 +164,10 @@ std::uint32_t PreservationSearch::store_closure(IdList& members) {
 // finds its closure equal to the set. So a stored closure holding z spares
 // computing closure(X).
 bool PreservationSearch::reuse_bound(IdSpan ids) {
-  for (std::size_t k = 0; k < recent_bounds_.size(); ++k) {
-    const std::uint32_t set = recent_bounds_[k];
+  if (ids.empty() || bounds_of_.empty()) return false;
+  std::uint32_t* slots = &bounds_of_[std::size_t{ids.front()} * kBoundsPerId];
+  for (std::size_t k = 0; k < kBoundsPerId && slots[k] != kNoSet; ++k) {
+    const std::uint32_t set = slots[k];
     IdSpan members = all_.set_members(set);
     if (members.size() < ids.size()) continue;
     bool holds =
@@ -179,11 +181,22 @@ bool PreservationSearch::reuse_bound(IdSpan ids) {
     if (set != loaded_bound_) load_bound(set);
     bound_set_ = set;
     bounded_ = true;
-    auto at = recent_bounds_.begin() + static_cast<std::ptrdiff_t>(k);
-    std::rotate(recent_bounds_.begin(), at, at + 1);
+    std::rotate(slots, slots + k, slots + k + 1);
     return true;
   }
   return false;
+}
+
+void PreservationSearch::remember_bound(std::uint32_t set) {
+  if (bounds_of_.empty()) {
+    bounds_of_.assign(problem_.universe() * kBoundsPerId, kNoSet);
+  }
+  for (AttributeId id : all_.set_members(set)) {
+    std::uint32_t* slots = &bounds_of_[std::size_t{id} * kBoundsPerId];
+    std::uint32_t* end = std::find(slots, slots + kBoundsPerId - 1, set);
+    std::copy_backward(slots, end, end + 1);
+    slots[0] = set;
+  }
 }
 
 void PreservationSearch::load_bound(std::uint32_t set) {
@@ -220,12 +233,7 @@ void PreservationSearch::compute_bound() {
   if (bound_set_ != kNoSet) {
     load_bound(bound_set_);
     if (affordable(left_.size())) all_.add_set_rule(left_, bound_set_);
-    constexpr std::size_t kRecentBounds = 4;
-    recent_bounds_.insert(recent_bounds_.begin(), bound_set_);
-    recent_bounds_.erase(
-        std::unique(recent_bounds_.begin(), recent_bounds_.end()),
-        recent_bounds_.end());
-    if (recent_bounds_.size() > kRecentBounds) recent_bounds_.pop_back();
+    remember_bound(bound_set_);
   }
   // The sub-schemas touched so far counted their part of the bound as all
   // of them.

@@ -114,6 +114,7 @@ class PreservationSearch {
   bool affordable(std::size_t ids) const;
   std::uint32_t store_closure(IdList& members);
   bool reuse_bound(IdSpan ids);
+  void remember_bound(std::uint32_t set);
   void load_bound(std::uint32_t set);
   void compute_bound();
   bool in_some_schema(AttributeId id) const;
@@ -151,9 +152,12 @@ class PreservationSearch {
   RuleIndex known_;  // growing: dependencies shown preserved, lemmas
   // Stored closures by a hash of their members, so that each is kept once.
   std::unordered_multimap<std::uint64_t, std::uint32_t> closures_;  // growing
-  // The stored closures last used as bounds, most recent first: in dense
-  // dependency sets most left sides grow to one of a few closures.
-  std::vector<std::uint32_t> recent_bounds_;  // growing to a few
+  // Per id, the stored closures holding it last used as bounds, most
+  // recent first, at kBoundsPerId an id: in dense dependency sets most left
+  // sides grow to one of a few closures, and the closures that hold a left
+  // side's first id are where a bound for it is found.
+  static constexpr std::size_t kBoundsPerId = 4;
+  std::vector<std::uint32_t> bounds_of_;  // growing
 
   // The most ids for which every id's closure is found in one go.
   static constexpr std::size_t kUnitClosureLimit = 256;
