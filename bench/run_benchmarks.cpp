@@ -273,6 +273,7 @@ const std::vector<Family>& families() {
       {"memo chain", "memo-4000", "memo-8000"},
       {"pair ring, lost", "pair-ring-10000", "pair-ring-20000"},
       {"mined, undetermined names", "undetermined-250k", "undetermined-500k"},
+      {"8 interleaved undetermined problems", "clusters-250k", "clusters-500k"},
   };
   return kFamilies;
 }
@@ -304,6 +305,41 @@ void family_rows(const Setup& setup, Results& results,
                   t.full.seconds / t.half.seconds, false, 4.5);
     results.check(families()[k].label + ": run / (read + echo + ids)",
                   t.full.seconds / t.floor.seconds, false, 25);
+  }
+}
+
+// --explain against the plain run on the mined inputs, in time and memory.
+void explain_rows(const Setup& setup, Results& results) {
+  std::printf("\n--explain, report to /dev/null (best of %d):\n",
+              setup.options.repeat);
+  const struct {
+    const char* input;
+    double bound;
+  } kInputs[] = {{"mined", 2}, {"mined-lost", 2}, {"mined-lost-percent", 5}};
+  struct Pair {
+    Measure plain;
+    Measure explained;
+  };
+  std::vector<Pair> pairs;
+  for (const auto& entry : kInputs) {
+    const std::string input = setup.input(entry.input);
+    auto [plain, explained] = measure_pair(
+        {setup.tool, input, "/dev/null"},
+        {setup.tool, "--explain", input, "/dev/null"}, setup.options.repeat);
+    results.row(entry.input, plain);
+    results.row(std::string(entry.input) + ", --explain", explained);
+    pairs.push_back({plain, explained});
+  }
+  std::printf("\ntargets:\n");
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    const std::string name = kInputs[k].input;
+    results.check(name + ": --explain time / plain time",
+                  pairs[k].explained.seconds / pairs[k].plain.seconds, false,
+                  kInputs[k].bound);
+    results.check(name + ": --explain peak memory / plain peak memory",
+                  static_cast<double>(pairs[k].explained.peak_kib) /
+                      static_cast<double>(pairs[k].plain.peak_kib),
+                  false, kInputs[k].bound);
   }
 }
 
@@ -362,6 +398,9 @@ std::vector<Workload> workloads() {
       {"pair-ring-20000", {"pair-ring", "20000"}},
       {"undetermined-250k", {"undetermined", "250000"}},
       {"undetermined-500k", {"undetermined", "500000"}},
+      {"clusters-250k", {"clusters", "8", "250000"}},
+      {"clusters-500k", {"clusters", "8", "500000"}},
+      {"mined-lost-percent", {"mined", "lost-percent"}},
   };
   return list;
 }
@@ -384,6 +423,7 @@ int main(int argc, char** argv) {
   long trivial_kib = 0;
   basic_rows(setup, results, memory, &trivial_kib);
   family_rows(setup, results, memory);
+  explain_rows(setup, results);
   io_rows(setup, results, memory);
   check_memory(setup, memory, trivial_kib, results);
   std::printf("\n%s\n", results.failures() == 0 ? "all targets met"

@@ -279,9 +279,9 @@ void PreservationSearch::note_joined() {
   }
 }
 
-void PreservationSearch::look(std::uint32_t schema) {
+bool PreservationSearch::look(std::uint32_t schema) {
   bool reached = false;
-  for (;;) {
+  {
     start_.clear();
     target_.clear();
     for (AttributeId id : this->schema(schema)) {
@@ -293,20 +293,21 @@ void PreservationSearch::look(std::uint32_t schema) {
     }
     if (target_.empty()) {
       looked_at_[schema] = in_z_[schema];
-      return;
+      return true;
     }
     all_.start(look_, target_);
     look_.bound = bound_set_;
     // Unbounded, a look may run through all the dependencies only to find
     // that its target is out of reach. Once it has cost more than the
-    // bound at least costs, the bound is computed and the look taken again.
+    // bound at least costs, it is put off: the other looks may preserve
+    // the dependency without it, and if not, the bound is computed and it
+    // is taken again.
     if (!bounded_ && options_.bound_looks) {
       look_.visit_limit = options_.look_slack + 4 * grown_.members.size();
     }
     for (AttributeId id : start_) add_to_run(look_, id);
     reached = all_.propagate(look_);
-    if (!look_.aborted) break;
-    compute_bound();
+    if (look_.aborted) return false;
   }
 
   gained_.clear();
@@ -344,6 +345,7 @@ void PreservationSearch::look(std::uint32_t schema) {
     looks_.push_back(record);
   }
   for (AttributeId id : gained_) add_to_run(grown_, id);
+  return true;
 }
 
 void PreservationSearch::memoize(IdSpan ids) {
@@ -458,11 +460,28 @@ bool PreservationSearch::search(std::uint32_t dep) {
     compute_bound();
   }
   note_joined();
-  for (std::size_t head = 0; head < queue_.size(); ++head) {
+  deferred_.clear();
+  for (std::size_t head = 0;; ++head) {
+    if (head == queue_.size()) {
+      if (deferred_.empty()) return false;
+      // The looks put off are needed after all, and the bound with them.
+      if (!bounded_) compute_bound();
+      for (std::uint32_t r : deferred_) {
+        if (!queued_[r]) {
+          queued_[r] = 1;
+          queue_.push_back(r);
+        }
+      }
+      deferred_.clear();
+      if (head == queue_.size()) return false;
+    }
     std::uint32_t r = queue_[head];
     queued_[r] = 0;
     if (in_z_[r] == looked_at_[r] || in_z_[r] == in_bound_[r]) continue;
-    look(r);
+    if (!look(r)) {
+      deferred_.push_back(r);
+      continue;
+    }
     if (grown_.missing == 0 || known_.propagate(grown_)) {
       if (options_.apply_proven) known_.add_shared(dep);
       return true;
@@ -470,7 +489,6 @@ bool PreservationSearch::search(std::uint32_t dep) {
     if (grown_.saturated) return false;
     note_joined();
   }
-  return false;
 }
 
 IdList PreservationSearch::grown_set() const {

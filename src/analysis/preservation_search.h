@@ -124,7 +124,9 @@ class PreservationSearch {
   void count_bound(std::uint32_t schema);
   void touch(std::uint32_t schema);
   void note_joined();
-  void look(std::uint32_t schema);
+  // Looks at schema: adds to z what closure(z ∩ r) holds of it. Returns
+  // false, having done nothing, when an unbounded look proves costly.
+  bool look(std::uint32_t schema);
   void memoize(IdSpan ids);
 
   const Problem& problem_;       // fixed
@@ -196,9 +198,10 @@ class PreservationSearch {
   std::vector<std::uint32_t> in_bound_;
   std::vector<char> queued_;
   std::vector<std::uint32_t> queue_;
-  IdList start_;   // scratch: z ∩ r of a look
-  IdList target_;  // scratch: what a look may add
-  IdList gained_;  // scratch: what a look added
+  std::vector<std::uint32_t> deferred_;  // looks put off until needed
+  IdList start_;                         // scratch: z ∩ r of a look
+  IdList target_;                        // scratch: what a look may add
+  IdList gained_;                        // scratch: what a look added
   // Explain mode: the looks of the current search that gained something,
   // as sub-schema, start and gain; ids in look_ids_.
   struct LookRecord {
