@@ -36,30 +36,22 @@ DependencyText split_dependency(std::string_view line) {
 
 void Input::add_line(std::size_t end) {
   assert(end <= bytes_.size());
-  std::size_t high = end >> 32;
-  while (wraps_.size() < high) wraps_.push_back(end_low_.size());
-  end_low_.push_back(static_cast<std::uint32_t>(end));
+  ends_.push_back(end);
 }
 
 void Input::end_schema_block() {
-  assert(!has_dependency_block_ && !end_low_.empty());
-  schema_count_ = end_low_.size() - 1;
+  assert(!has_dependency_block_ && !ends_.empty());
+  schema_count_ = ends_.size() - 1;
   has_dependency_block_ = true;
 }
 
-std::size_t Input::end(std::size_t k) const {
-  auto wraps = static_cast<std::size_t>(
-      std::upper_bound(wraps_.begin(), wraps_.end(), k) - wraps_.begin());
-  return (wraps << 32) | end_low_[k];
-}
-
 std::string_view Input::line(std::size_t k) const {
-  std::size_t stop = end(k);
+  std::size_t stop = ends_[k];
   std::size_t start = 0;
   if (k > 0) {
     // Line k - 1 was ended by a line feed, with a carriage return before
     // it that is not part of the line.
-    std::size_t previous = end(k - 1);
+    std::size_t previous = ends_[k - 1];
     start = previous + (bytes_[previous] == '\r' ? 2 : 1);
   }
   return std::string_view(bytes_).substr(start, stop - start);

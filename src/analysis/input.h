@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/offsets.h"
+
 namespace tiskorumo {
 
 // The names of a text cut at every comma, as views of it: k commas give
@@ -96,16 +98,11 @@ class Input {
   // The text of line k, counting the sub-schema lines, then the empty line
   // between the blocks, then the dependency lines.
   std::string_view line(std::size_t k) const;
-  std::size_t line_count() const { return end_low_.size(); }
+  std::size_t line_count() const { return ends_.size(); }
 
  private:
-  std::size_t end(std::size_t k) const;
-
   std::string bytes_;  // growing: the file up to the end of what was read
-  // Line k ends at end_low_[k] plus 2^32 times the number of entries of
-  // wraps_ at most k: four bytes a line, whatever the file's size.
-  std::vector<std::uint32_t> end_low_;  // growing
-  std::vector<std::size_t> wraps_;      // growing, ascending
+  Offsets ends_;       // growing: where each line ends, four bytes a line
   // Set once, when the empty line after the sub-schemas is read.
   std::size_t schema_count_ = 0;
   bool has_dependency_block_ = false;

@@ -13,6 +13,7 @@
 
 #include "analysis/dependency_types.h"
 #include "analysis/input.h"
+#include "analysis/offsets.h"
 
 namespace tiskorumo {
 
@@ -23,21 +24,24 @@ using IdSpan = std::span<const AttributeId>;
 // Lists of ids, stored one after the other.
 class IdLists {
  public:
+  IdLists() { begin_.push_back(0); }
   void add(IdSpan ids);
   std::size_t size() const { return begin_.size() - 1; }
   IdSpan operator[](std::size_t i) const {
-    return IdSpan(ids_).subspan(begin_[i], begin_[i + 1] - begin_[i]);
+    const std::size_t begin = begin_[i];
+    return IdSpan(ids_).subspan(begin, begin_[i + 1] - begin);
   }
   std::size_t id_count() const { return ids_.size(); }
 
  private:
-  std::vector<std::size_t> begin_{0};  // growing
-  std::vector<AttributeId> ids_;       // growing
+  Offsets begin_;                 // growing
+  std::vector<AttributeId> ids_;  // growing
 };
 
 // Rules left -> right, their sides stored one after the other.
 class RuleSides {
  public:
+  RuleSides() { begin_.push_back(0); }
   // Adds a rule; returns its number.
   std::uint32_t add(IdSpan left, IdSpan right);
   std::size_t size() const { return left_size_.size(); }
@@ -45,13 +49,13 @@ class RuleSides {
     return IdSpan(ids_).subspan(begin_[rule], left_size_[rule]);
   }
   IdSpan right(std::uint32_t rule) const {
-    std::size_t start = begin_[rule] + left_size_[rule];
+    const std::size_t start = begin_[rule] + left_size_[rule];
     return IdSpan(ids_).subspan(start, begin_[rule + 1] - start);
   }
   std::size_t id_count() const { return ids_.size(); }
 
  private:
-  std::vector<std::size_t> begin_{0};     // growing
+  Offsets begin_;                         // growing
   std::vector<std::uint32_t> left_size_;  // growing
   std::vector<AttributeId> ids_;          // growing
 };

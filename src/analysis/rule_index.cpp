@@ -41,13 +41,20 @@ void RuleIndex::add_entry(Kind kind, std::uint32_t ref, IdSpan left) {
   assert(std::is_sorted(left.begin(), left.end()));
   // An entry packs its kind beside a 30-bit number, and so does a reason;
   // more rules than that cannot be held in memory anyway.
-  if (entry_.size() >= (std::uint32_t{1} << kKindShift) ||
+  const std::size_t count = shared_prefix_ + entry_.size();
+  if (count >= (std::uint32_t{1} << kKindShift) ||
       ref >= (std::uint32_t{1} << kKindShift)) {
     throw std::bad_alloc();
   }
-  auto entry = static_cast<std::uint32_t>(entry_.size());
-  entry_.push_back((static_cast<std::uint32_t>(kind) << kKindShift) | ref);
-  scans_.resize(entry_.size());
+  auto entry = static_cast<std::uint32_t>(count);
+  // Shared rules added first and in order, as every dependency is to the
+  // index of all of them, are their own entries and take no word each.
+  if (kind == kShared && ref == entry && entry_.empty()) {
+    ++shared_prefix_;
+  } else {
+    entry_.push_back((static_cast<std::uint32_t>(kind) << kKindShift) | ref);
+  }
+  scans_.resize(count + 1);
   if (left.empty()) {
     next_.push_back(kNone);
     unconditional_.push_back(entry);
@@ -88,19 +95,25 @@ void RuleIndex::add_set_rule(IdSpan left, std::uint32_t set) {
 }
 
 IdSpan RuleIndex::left_of(std::uint32_t entry) const {
-  std::uint32_t ref = entry_[entry] & ((std::uint32_t{1} << kKindShift) - 1);
-  return entry_[entry] >> kKindShift == kShared ? shared_->left(ref)
-                                                : own_.left(ref);
+  const EntryRule rule = entry_rule(entry);
+  return rule.shared ? shared_->left(rule.rule) : own_.left(rule.rule);
 }
 
 RuleIndex::EntryRule RuleIndex::entry_rule(std::uint32_t entry) const {
-  return {entry_[entry] >> kKindShift == kShared,
-          entry_[entry] & ((std::uint32_t{1} << kKindShift) - 1)};
+  if (entry < shared_prefix_) return {true, entry};
+  const std::uint32_t packed = entry_[entry - shared_prefix_];
+  return {packed >> kKindShift == kShared,
+          packed & ((std::uint32_t{1} << kKindShift) - 1)};
 }
 
 void RuleIndex::fire(std::uint32_t entry, ClosureRun& run) {
-  std::uint32_t ref = entry_[entry] & ((std::uint32_t{1} << kKindShift) - 1);
-  auto kind = static_cast<Kind>(entry_[entry] >> kKindShift);
+  std::uint32_t ref = entry;
+  Kind kind = kShared;
+  if (entry >= shared_prefix_) {
+    const std::uint32_t packed = entry_[entry - shared_prefix_];
+    ref = packed & ((std::uint32_t{1} << kKindShift) - 1);
+    kind = static_cast<Kind>(packed >> kKindShift);
+  }
   const std::uint32_t caller_source = run.source;
   run.source = encode({ReasonKind::kEntry, entry});
   if (kind == kToSet) {

@@ -156,7 +156,9 @@ class RuleIndex {
   std::vector<std::uint32_t> set_of_own_;  // growing: per own rule, or kNoSet
   IdLists sets_;                           // growing
   Generations sets_added_;  // scratch: sets wholly in the current run
-  // Per entry, its kind in the top bits and the rule's number below.
+  // Entries below shared_prefix_ are the shared rules of the same numbers;
+  // for each later entry, its kind in the top bits and its rule's number.
+  std::uint32_t shared_prefix_ = 0;   // growing
   std::vector<std::uint32_t> entry_;  // growing
   // The watch lists, as singly linked lists through next_: head_ per id,
   // next_ per entry. An entry that moves goes to the front of its new list,
