@@ -12,10 +12,6 @@ Explanation explain(const Problem& problem, SearchOptions options) {
   const auto count = static_cast<std::uint32_t>(deps.size());
   Explanation explanation;
   explanation.derivations = Derivations(&deps);
-  explanation.holding_schema.reserve(count);
-  for (std::uint32_t dep = 0; dep < count; ++dep) {
-    explanation.holding_schema.push_back(search.holding_schema(dep));
-  }
   for (std::uint32_t dep = 0; dep < count; ++dep) {
     if (search.decide(dep)) {
       if (search.holding_schema(dep) == kNoSchema) {
@@ -44,8 +40,9 @@ Explanation explain(const Problem& problem, SearchOptions options) {
   explanation.repair_checked =
       std::all_of(explanation.lost.begin(), explanation.lost.end(),
                   [&search](const LostDependency& lost) {
-                    return search.decide(lost.dependency);
+                    return search.decide_again(lost.dependency);
                   });
+  explanation.holding_schema = search.release_holding_schemas();
   return explanation;
 }
 

@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "analysis/derivations.h"
@@ -85,6 +86,10 @@ class PreservationSearch {
   // outright, or kNoSchema. Known in explain mode.
   std::uint32_t holding_schema(std::uint32_t dep) const {
     return holding_schema_.empty() ? kNoSchema : holding_schema_[dep];
+  }
+  // Hands over holding_schema's table, after which it says kNoSchema.
+  std::vector<std::uint32_t> release_holding_schemas() {
+    return std::move(holding_schema_);
   }
 
   // The grown set of the dependency decided last, ascending; after a

@@ -29,6 +29,12 @@ class Lines {
 
   void add(std::string_view text) {
     text_ += text;
+    end_line();
+  }
+  // A line built in place: text goes to the end of open(), and end_line
+  // finishes it.
+  std::string& open() { return text_; }
+  void end_line() {
     text_ += "\r\n";
     if (text_.size() >= kBlock) flush();
   }
@@ -257,17 +263,17 @@ void write_derivations(Lines& lines, const Input& input, const Problem& problem,
               "in the set already.",
               "", "");
   const Derivations& derivations = explanation.derivations;
-  std::string text;  // reused: the explanation of a large input has many
   for (std::size_t k = 0; k < derivations.size(); ++k) {
     lines.add("");
-    text.assign("  ");
+    std::string& text = lines.open();
+    text += "  ";
     append_dependency_reference(text, input, problem,
                                 derivations.dependency(k));
     text += " is preserved:";
-    lines.add(text);
+    lines.end_line();
     std::size_t number = 0;
     for (const Derivations::Step& step : derivations.steps(k)) {
-      text.assign("    ");
+      text += "    ";
       append_number(text, ++number);
       text += ". ";
       append_names(text, problem, step.from);
@@ -288,7 +294,7 @@ void write_derivations(Lines& lines, const Input& input, const Problem& problem,
           text += ", preserved above";
         }
       }
-      lines.add(text);
+      lines.end_line();
     }
   }
   lines.add("");
