@@ -317,9 +317,14 @@ void write_rows(Lines& lines, const std::vector<std::string_view>& names,
       if (k > first && head.size() + name.size() + 2 > kWidth) break;
       const bool agrees =
           std::binary_search(in_grown.begin(), in_grown.end(), names[k]);
-      head += name + "  ";
-      row1 += "0" + std::string(name.size() + 1, ' ');
-      row2 += (agrees ? "0" : "1") + std::string(name.size() + 1, ' ');
+      // Appended piece by piece: GCC 12 warns, wrongly, of overlapping
+      // copies in "0" + std::string(...).
+      head += name;
+      head += "  ";
+      row1 += '0';
+      row1.append(name.size() + 1, ' ');
+      row2 += agrees ? '0' : '1';
+      row2.append(name.size() + 1, ' ');
     }
     for (std::string* row : {&head, &row1, &row2}) {
       while (!row->empty() && row->back() == ' ') row->pop_back();
