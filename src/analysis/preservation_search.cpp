@@ -28,10 +28,7 @@ PreservationSearch::PreservationSearch(const Problem& problem,
       all_(problem.universe(), &problem.dependencies),
       known_(problem.universe(), &problem.dependencies),
       schema_marks_(problem.schemas.size()),
-      in_z_(problem.schemas.size()),
-      looked_at_(problem.schemas.size()),
-      in_bound_(problem.schemas.size()),
-      queued_(problem.schemas.size()),
+      state_(problem.schemas.size()),
       needed_(options.explain ? problem.universe() : 0),
       reached_(options.explain ? problem.universe() : 0),
       derived_(options.explain ? problem.universe() : 0) {
@@ -242,7 +239,7 @@ void PreservationSearch::compute_bound() {
 
 void PreservationSearch::count_bound(std::uint32_t schema) {
   IdSpan ids = this->schema(schema);
-  in_bound_[schema] =
+  state_[schema].in_bound =
       bounded_ ? static_cast<std::uint32_t>(std::count_if(
                      ids.begin(), ids.end(),
                      [this](AttributeId id) { return in_run(bound_, id); }))
@@ -251,9 +248,9 @@ void PreservationSearch::count_bound(std::uint32_t schema) {
 
 void PreservationSearch::touch(std::uint32_t schema) {
   if (!schema_marks_.mark(schema)) return;
-  in_z_[schema] = 0;
-  looked_at_[schema] = UINT32_MAX;
-  queued_[schema] = 0;
+  state_[schema].in_z = 0;
+  state_[schema].looked_at = UINT32_MAX;
+  state_[schema].queued = false;
   count_bound(schema);
 }
 
@@ -261,9 +258,9 @@ void PreservationSearch::note_joined() {
   const IdList& members = grown_.members;
   auto count = [this](std::uint32_t r) {
     touch(r);
-    ++in_z_[r];
-    if (!queued_[r]) {
-      queued_[r] = 1;
+    ++state_[r].in_z;
+    if (!state_[r].queued) {
+      state_[r].queued = true;
       queue_.push_back(r);
     }
   };
@@ -292,7 +289,7 @@ bool PreservationSearch::look(std::uint32_t schema) {
       }
     }
     if (target_.empty()) {
-      looked_at_[schema] = in_z_[schema];
+      state_[schema].looked_at = state_[schema].in_z;
       return true;
     }
     all_.start(look_, target_);
@@ -332,7 +329,7 @@ bool PreservationSearch::look(std::uint32_t schema) {
     known_.add_rule(start_, gained_);
     if (options_.explain) lemma_schema_.push_back(schema);
   }
-  looked_at_[schema] =
+  state_[schema].looked_at =
       static_cast<std::uint32_t>(start_.size() + gained_.size());
   if (options_.explain && !gained_.empty()) {
     LookRecord record{schema, look_ids_.size(), 0, 0};
@@ -467,8 +464,8 @@ bool PreservationSearch::search(std::uint32_t dep) {
       // The looks put off are needed after all, and the bound with them.
       if (!bounded_) compute_bound();
       for (std::uint32_t r : deferred_) {
-        if (!queued_[r]) {
-          queued_[r] = 1;
+        if (!state_[r].queued) {
+          state_[r].queued = true;
           queue_.push_back(r);
         }
       }
@@ -476,8 +473,11 @@ bool PreservationSearch::search(std::uint32_t dep) {
       if (head == queue_.size()) return false;
     }
     std::uint32_t r = queue_[head];
-    queued_[r] = 0;
-    if (in_z_[r] == looked_at_[r] || in_z_[r] == in_bound_[r]) continue;
+    state_[r].queued = false;
+    const SchemaState& state = state_[r];
+    if (state.in_z == state.looked_at || state.in_z == state.in_bound) {
+      continue;
+    }
     if (!look(r)) {
       deferred_.push_back(r);
       continue;
@@ -500,10 +500,7 @@ IdList PreservationSearch::grown_set() const {
 void PreservationSearch::resize_schema_scratch() {
   const std::size_t count = schema_count();
   schema_marks_.resize(count);
-  in_z_.resize(count);
-  looked_at_.resize(count);
-  in_bound_.resize(count);
-  queued_.resize(count);
+  state_.resize(count);
 }
 
 void PreservationSearch::add_schema(IdSpan ids) {

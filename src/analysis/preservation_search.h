@@ -198,10 +198,15 @@ class PreservationSearch {
   // that count when it was last looked at (UINT32_MAX: never); ids of the
   // bound it holds; whether it waits in the queue.
   Generations schema_marks_;
-  std::vector<std::uint32_t> in_z_;
-  std::vector<std::uint32_t> looked_at_;
-  std::vector<std::uint32_t> in_bound_;
-  std::vector<char> queued_;
+  struct SchemaState {
+    std::uint32_t in_z;
+    std::uint32_t looked_at;
+    std::uint32_t in_bound;
+    bool queued;
+  };
+  // Side by side, as a search that touches many sub-schemas reads them all
+  // at once.
+  std::vector<SchemaState> state_;
   std::vector<std::uint32_t> queue_;
   std::vector<std::uint32_t> deferred_;  // looks put off until needed
   IdList start_;                         // scratch: z ∩ r of a look

@@ -217,15 +217,19 @@ bool RuleIndex::propagate(ClosureRun& run) {
       // it was last looked at in this run; those before it are in the set
       // already, since the set only grows during a run, so each entry's
       // scan is linear per run. Left ids are ascending, so the watched one
-      // is found by a binary search rather than stored.
-      std::size_t position =
-          scans_.mark(entry)
-              ? 0
-              : static_cast<std::size_t>(
-                    std::lower_bound(left.begin(), left.end(), joined) -
-                    left.begin());
-      while (position < left.size() && in_run(run, left[position])) {
-        ++position;
+      // is found by a binary search rather than stored. A rule from one id
+      // has nothing to scan.
+      std::size_t position = 1;
+      if (left.size() > 1) {
+        position =
+            scans_.mark(entry)
+                ? 0
+                : static_cast<std::size_t>(
+                      std::lower_bound(left.begin(), left.end(), joined) -
+                      left.begin());
+        while (position < left.size() && in_run(run, left[position])) {
+          ++position;
+        }
       }
       if (++run.visits >
           run.visit_limit + run.visits_per_member * run.members.size()) {
