@@ -1,14 +1,34 @@
 #include "analysis/derivations.h"
 
+#include <algorithm>
 #include <cassert>
 #include <new>
 
 namespace tiskorumo {
 
+namespace {
+
+// Ids a chunk holds unless one step needs more.
+constexpr std::size_t kChunkIds = std::size_t{1} << 18;
+constexpr std::uint32_t kFree = UINT32_MAX;
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15 + (h << 6) + (h >> 2);
+  return h * 0xff51afd7ed558ccd;
+}
+
+std::uint64_t hash_step(std::uint32_t index, IdSpan from, IdSpan adds) {
+  std::uint64_t h = mix(index, from.size());
+  for (AttributeId id : from) h = mix(h, id);
+  for (AttributeId id : adds) h = mix(h, id);
+  return h ^ (h >> 29);
+}
+
+}  // namespace
+
 void Derivations::begin(std::uint32_t dependency) {
   dependency_.push_back(dependency);
-  first_step_.push_back(steps_.size());
-  first_id_.push_back(ids_.size());
+  first_step_.push_back(order_.size());
 }
 
 void Derivations::add(StepKind kind, std::uint32_t index, IdSpan from,
@@ -18,32 +38,80 @@ void Derivations::add(StepKind kind, std::uint32_t index, IdSpan from,
   if (from.size() >= UINT32_MAX || adds.size() >= UINT32_MAX) {
     throw std::bad_alloc();
   }
-  steps_.push_back(
-      {index | (kind == StepKind::kDependency ? kDependencyBit : 0),
-       static_cast<std::uint32_t>(from.size()),
-       static_cast<std::uint32_t>(adds.size())});
-  ids_.insert(ids_.end(), from.begin(), from.end());
-  ids_.insert(ids_.end(), adds.begin(), adds.end());
+  order_.push_back(
+      find_or_add(index | (kind == StepKind::kDependency ? kDependencyBit : 0),
+                  from, adds));
+}
+
+IdSpan Derivations::ids_of(const Stored& stored) const {
+  return IdSpan(chunks_[stored.chunk])
+      .subspan(stored.offset, std::size_t{stored.from_size} + stored.adds_size);
+}
+
+std::uint32_t Derivations::find_or_add(std::uint32_t index, IdSpan from,
+                                       IdSpan adds) {
+  if (2 * (distinct_.size() + 1) > slots_.size()) {
+    std::vector<std::uint32_t> old(std::max<std::size_t>(64, 2 * slots_.size()),
+                                   kFree);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::uint32_t d : old) {
+      if (d == kFree) continue;
+      const Stored& s = distinct_[d];
+      IdSpan ids = ids_of(s);
+      std::size_t at =
+          hash_step(s.index, ids.first(s.from_size), ids.subspan(s.from_size)) &
+          mask;
+      while (slots_[at] != kFree) at = (at + 1) & mask;
+      slots_[at] = d;
+    }
+  }
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = hash_step(index, from, adds) & mask;
+  for (; slots_[at] != kFree; at = (at + 1) & mask) {
+    const Stored& s = distinct_[slots_[at]];
+    if (s.index != index || s.from_size != from.size() ||
+        s.adds_size != adds.size()) {
+      continue;
+    }
+    IdSpan ids = ids_of(s);
+    if (std::equal(from.begin(), from.end(), ids.begin()) &&
+        std::equal(adds.begin(), adds.end(), ids.begin() + from.size())) {
+      return slots_[at];
+    }
+  }
+  if (distinct_.size() >= kFree) throw std::bad_alloc();
+  const std::size_t need = from.size() + adds.size();
+  if (chunks_.empty() ||
+      chunks_.back().size() + need > chunks_.back().capacity()) {
+    chunks_.emplace_back().reserve(std::max(kChunkIds, need));
+  }
+  IdList& chunk = chunks_.back();
+  distinct_.push_back({index, static_cast<std::uint32_t>(from.size()),
+                       static_cast<std::uint32_t>(adds.size()),
+                       static_cast<std::uint32_t>(chunks_.size() - 1),
+                       static_cast<std::uint32_t>(chunk.size())});
+  chunk.insert(chunk.end(), from.begin(), from.end());
+  chunk.insert(chunk.end(), adds.begin(), adds.end());
+  slots_[at] = static_cast<std::uint32_t>(distinct_.size() - 1);
+  return slots_[at];
 }
 
 std::vector<Derivations::Step> Derivations::steps(std::size_t k) const {
   const std::size_t end =
-      k + 1 < first_step_.size() ? first_step_[k + 1] : steps_.size();
+      k + 1 < first_step_.size() ? first_step_[k + 1] : order_.size();
   std::vector<Step> result;
   result.reserve(end - first_step_[k]);
-  IdSpan ids(ids_);
-  std::size_t at = first_id_[k];
   for (std::size_t s = first_step_[k]; s < end; ++s) {
-    const Stored& stored = steps_[s];
+    const Stored& stored = distinct_[order_[s]];
     const bool by_dependency = (stored.index & kDependencyBit) != 0;
     const std::uint32_t index = stored.index & ~kDependencyBit;
+    IdSpan ids = ids_of(stored);
     IdSpan from = by_dependency ? dependencies_->left(index)
-                                : ids.subspan(at, stored.from_size);
-    at += stored.from_size;
+                                : ids.first(stored.from_size);
     result.push_back(
         {by_dependency ? StepKind::kDependency : StepKind::kSubSchema, index,
-         from, ids.subspan(at, stored.adds_size)});
-    at += stored.adds_size;
+         from, ids.subspan(stored.from_size)});
   }
   return result;
 }

@@ -36,9 +36,10 @@ class Derivations {
 
   std::size_t size() const { return dependency_.size(); }
   std::uint32_t dependency(std::size_t k) const { return dependency_[k]; }
-  // The steps of derivation k, in order; their spans are valid until the
-  // next add.
+  // The steps of derivation k, in order; their spans stay valid.
   std::vector<Step> steps(std::size_t k) const;
+  // Steps that differ, over all derivations.
+  std::size_t distinct_steps() const { return distinct_.size(); }
 
  private:
   static constexpr std::uint32_t kDependencyBit = std::uint32_t{1} << 31;
@@ -46,14 +47,26 @@ class Derivations {
     std::uint32_t index;  // and kDependencyBit for a dependency
     std::uint32_t from_size;
     std::uint32_t adds_size;
+    std::uint32_t chunk;  // where its ids are: from, then adds
+    std::uint32_t offset;
   };
+  std::uint32_t find_or_add(std::uint32_t index, IdSpan from, IdSpan adds);
+  IdSpan ids_of(const Stored& stored) const;
+
   const RuleSides* dependencies_;          // fixed
   std::vector<std::uint32_t> dependency_;  // growing
-  // Per derivation, where its steps and their ids begin.
+  // Per derivation, where its steps begin in order_; a step is a number in
+  // distinct_, since derivations of one input repeat the same steps many
+  // times over (a thousand distinct among 650,000 on a mined input).
   std::vector<std::size_t> first_step_;  // growing
-  std::vector<std::size_t> first_id_;    // growing
-  std::vector<Stored> steps_;            // growing
-  IdList ids_;                           // growing
+  std::vector<std::uint32_t> order_;     // growing
+  std::vector<Stored> distinct_;         // growing
+  // The distinct steps' ids, in chunks that are never moved, so that the
+  // peak holds no second copy of them: a step's ids go whole into the last
+  // chunk, or into a new one when they do not fit there.
+  std::vector<IdList> chunks_;  // growing
+  // Open addressing over distinct_, kFree or a number in it.
+  std::vector<std::uint32_t> slots_;  // growing
 };
 
 }  // namespace tiskorumo
