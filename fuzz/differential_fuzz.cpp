@@ -45,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   options.known_slack = bytes.ConsumeBool()
                             ? SIZE_MAX
                             : bytes.ConsumeIntegralInRange<std::size_t>(0, 300);
+  options.known_pause = bytes.ConsumeBool()
+                            ? SIZE_MAX
+                            : bytes.ConsumeIntegralInRange<std::size_t>(0, 70);
   if (bytes.ConsumeBool()) {
     options.budget_per_id = 0;
     options.budget_floor = bytes.ConsumeIntegralInRange<std::size_t>(0, 8);

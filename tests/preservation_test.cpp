@@ -134,6 +134,12 @@ std::vector<NamedOptions> option_table() {
        [](SearchOptions& o) { o.known_slack = 0; });
   with("known rules never give up",
        [](SearchOptions& o) { o.known_slack = SIZE_MAX; });
+  with("known rules paused at once",
+       [](SearchOptions& o) { o.known_pause = 0; });
+  with("known rules paused after one id",
+       [](SearchOptions& o) { o.known_pause = 1; });
+  with("known rules never paused",
+       [](SearchOptions& o) { o.known_pause = SIZE_MAX; });
   with("zero budget", [](SearchOptions& o) {
     o.budget_per_id = 0;
     o.budget_floor = 0;
@@ -143,8 +149,8 @@ std::vector<NamedOptions> option_table() {
     o.budget_floor = 4;
   });
   with("all off", [](SearchOptions& o) {
-    o = SearchOptions{false, false, false, false, false, false,
-                      false, false, 0,     0,     0,     0};
+    o = SearchOptions{false, false, false, false, false, false, false,
+                      false, 0,     0,     0,     0,     0};
   });
   return table;
 }

@@ -429,6 +429,8 @@ bool PreservationSearch::decide(std::uint32_t dep) {
   // costs as much as all of them.
   grown_.visit_limit = known_slack_;
   grown_.visits_per_member = known_slack_ == SIZE_MAX ? 0 : 8;
+  grown_.pause_at = options_.known_pause;
+  known_step_ = options_.known_pause;
   limit_by_bound();
   looks_.clear();
   look_ids_.clear();
@@ -481,6 +483,13 @@ bool PreservationSearch::search(std::uint32_t dep) {
     if (!look(r)) {
       deferred_.push_back(r);
       continue;
+    }
+    if (grown_.pause_at != SIZE_MAX) {
+      known_step_ = std::max<std::size_t>(
+          1, known_step_ > SIZE_MAX / 2 ? SIZE_MAX : 2 * known_step_);
+      grown_.pause_at = grown_.processed > SIZE_MAX - known_step_
+                            ? SIZE_MAX
+                            : grown_.processed + known_step_;
     }
     if (grown_.missing == 0 || known_.propagate(grown_)) {
       if (options_.apply_proven) known_.add_shared(dep);

@@ -57,6 +57,11 @@ struct SearchOptions {
   // Visits a run of the known rules may take, beyond eight per id it
   // gains, before it gives up; SIZE_MAX for no limit.
   std::size_t known_slack = SIZE_MAX;
+  // Ids of z the known rules take up before the first look, and after each
+  // look twice as many more; SIZE_MAX to run them to the end first. A
+  // target that looks reach sooner is then not left waiting behind a long
+  // run of rules.
+  std::size_t known_pause = 64;
   // Ids that lemmas and stored closures may take: budget_per_id for every
   // id of the problem's lists, plus budget_floor, so that they never cost
   // more than a constant times the input.
@@ -180,6 +185,7 @@ class PreservationSearch {
   // The current search.
   IdSpan left_;                         // X
   std::size_t known_slack_ = SIZE_MAX;  // for the current decision
+  std::size_t known_step_ = SIZE_MAX;   // ids known_ takes up next in z
   ClosureRun grown_;                    // z, closed under known_
   // A closed set holding X, the bound of every look: closure(X) itself, or
   // a stored closure holding z. Computed only once a look proves costly.

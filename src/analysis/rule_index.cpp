@@ -172,6 +172,7 @@ void RuleIndex::start(ClosureRun& run, IdSpan target) {
   run.reasons.clear();
   run.source = encode({ReasonKind::kStart, 0});
   run.processed = 0;
+  run.pause_at = SIZE_MAX;
   run.target.assign(target.begin(), target.end());
   for (AttributeId id : target) set_bit(run.in_target, id);
   run.missing = target.size();
@@ -194,7 +195,7 @@ void RuleIndex::start(ClosureRun& run, IdSpan target) {
 bool RuleIndex::propagate(ClosureRun& run) {
   assert(run.generation == scans_.current());
   const bool has_target = !run.target.empty();
-  while (run.processed < run.members.size()) {
+  while (run.processed < run.members.size() && run.processed < run.pause_at) {
     if ((has_target && run.missing == 0) || run.saturated) break;
     AttributeId joined = run.members[run.processed++];
     if (!unit_set_.empty() && unit_set_[joined] != kNoSet) {

@@ -51,9 +51,12 @@ inline Reason decode(std::uint32_t code) {
 
 // The state of one run: its set, and what is left to do.
 struct ClosureRun {
-  std::vector<std::uint64_t> in_set;     // bitset over the universe
-  IdList members;                        // in order of joining
-  std::size_t processed = 0;             // members before this are done
+  std::vector<std::uint64_t> in_set;  // bitset over the universe
+  IdList members;                     // in order of joining
+  std::size_t processed = 0;          // members before this are done
+  // propagate returns once members before this are done; raising it and
+  // calling propagate again goes on where it stopped.
+  std::size_t pause_at = SIZE_MAX;
   std::vector<std::uint64_t> in_target;  // bitset over the universe
   IdList target;
   std::size_t missing = 0;  // target ids not yet in the set
