@@ -75,8 +75,8 @@ std::uint32_t Derivations::find_or_add(std::uint32_t index, IdSpan from,
       continue;
     }
     IdSpan ids = ids_of(s);
-    if (std::equal(from.begin(), from.end(), ids.begin()) &&
-        std::equal(adds.begin(), adds.end(), ids.begin() + from.size())) {
+    if (std::ranges::equal(from, ids.first(s.from_size)) &&
+        std::ranges::equal(adds, ids.subspan(s.from_size))) {
       return slots_[at];
     }
   }
