@@ -258,11 +258,14 @@ void basic_rows(const Setup& setup, Results& results,
   }
 }
 
-// The shapes built against the engine's shortcuts, each at two sizes.
+// The shapes built against the engine's shortcuts, each at two sizes; the
+// larger pairs, four times the others, catch a budget that runs out at a
+// size and makes the growth cubic from there.
 struct Family {
   std::string label;
   std::string half;  // input names
   std::string full;
+  bool against_floor = true;
 };
 
 const std::vector<Family>& families() {
@@ -274,6 +277,14 @@ const std::vector<Family>& families() {
       {"pair ring, lost", "pair-ring-10000", "pair-ring-20000"},
       {"mined, undetermined names", "undetermined-250k", "undetermined-500k"},
       {"8 interleaved undetermined problems", "clusters-250k", "clusters-500k"},
+      {"star, 4 times larger", "star-4000", "star-8000", false},
+      {"ladder, 2-name levels, 4 times larger", "ladder2-4000", "ladder2-8000",
+       false},
+      {"ladder, 4-name levels, 4 times larger", "ladder4-2000", "ladder4-4000",
+       false},
+      {"memo chain, 4 times larger", "memo-16000", "memo-32000", false},
+      {"pair ring, 4 times larger", "pair-ring-40000", "pair-ring-80000",
+       false},
   };
   return kFamilies;
 }
@@ -289,11 +300,13 @@ void family_rows(const Setup& setup, Results& results,
   };
   std::vector<Timing> timings;
   for (const Family& f : families()) {
-    Timing t{setup.tool_run(f.half), setup.tool_run(f.full),
-             setup.floor(f.full)};
+    Timing t{setup.tool_run(f.half), setup.tool_run(f.full), {}};
     results.row(f.half, t.half);
     results.row(f.full, t.full);
-    results.row(f.full + ", read + echo + ids only", t.floor);
+    if (f.against_floor) {
+      t.floor = setup.floor(f.full);
+      results.row(f.full + ", read + echo + ids only", t.floor);
+    }
     memory.push_back({f.half, t.half.peak_kib});
     memory.push_back({f.full, t.full.peak_kib});
     timings.push_back(t);
@@ -303,6 +316,7 @@ void family_rows(const Setup& setup, Results& results,
     const Timing& t = timings[k];
     results.check(families()[k].label + ": doubled input / input time",
                   t.full.seconds / t.half.seconds, false, 4.5);
+    if (!families()[k].against_floor) continue;
     results.check(families()[k].label + ": run / (read + echo + ids)",
                   t.full.seconds / t.floor.seconds, false, 25);
   }
@@ -400,6 +414,16 @@ std::vector<Workload> workloads() {
       {"undetermined-500k", {"undetermined", "500000"}},
       {"clusters-250k", {"clusters", "8", "250000"}},
       {"clusters-500k", {"clusters", "8", "500000"}},
+      {"star-4000", {"star", "4000"}},
+      {"star-8000", {"star", "8000"}},
+      {"ladder2-4000", {"ladder", "4000", "2"}},
+      {"ladder2-8000", {"ladder", "8000", "2"}},
+      {"ladder4-2000", {"ladder", "2000", "4"}},
+      {"ladder4-4000", {"ladder", "4000", "4"}},
+      {"memo-16000", {"memo-chain", "16000", "16000"}},
+      {"memo-32000", {"memo-chain", "32000", "32000"}},
+      {"pair-ring-40000", {"pair-ring", "40000"}},
+      {"pair-ring-80000", {"pair-ring", "80000"}},
       {"mined-lost-percent", {"mined", "lost-percent"}},
   };
   return list;

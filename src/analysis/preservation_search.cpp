@@ -97,7 +97,7 @@ PreservationSearch::PreservationSearch(const Problem& problem,
     for (AttributeId id = 0; id < universe; ++id) {
       memoized_[id] = 1;
       const IdList& closure = unit_.closures[id];
-      if (closure.size() > 1 && affordable(closure.size() + 1)) {
+      if (closure.size() > 1 && affordable(kMemos, closure.size() + 1)) {
         known_.add_set_rule(IdSpan(&id, 1), known_.add_set(closure));
       }
     }
@@ -135,8 +135,15 @@ std::uint32_t PreservationSearch::within_one_schema(std::uint32_t dep) const {
   return kNoSchema;
 }
 
-bool PreservationSearch::affordable(std::size_t ids) const {
-  return all_.own_ids() + known_.own_ids() + ids <= budget_;
+// Each kind of fact has a budget of its own: with one budget for all, the
+// closures stored early on a ladder of 8,000 levels took every id, the
+// lemmas that spare each probe a walk back over the ladder found none left,
+// and the run went from 1 s at 4,000 levels to 278 s.
+bool PreservationSearch::affordable(Pool pool, std::size_t ids) const {
+  const std::size_t used = pool == kClosures ? all_.own_ids()
+                           : pool == kLemmas ? lemma_ids_
+                                             : known_.own_ids() - lemma_ids_;
+  return used + ids <= budget_;
 }
 
 std::uint32_t PreservationSearch::store_closure(IdList& members) {
@@ -150,7 +157,7 @@ std::uint32_t PreservationSearch::store_closure(IdList& members) {
       return it->second;
     }
   }
-  if (!affordable(members.size())) return kNoSet;
+  if (!affordable(kClosures, members.size())) return kNoSet;
   std::uint32_t set = all_.add_set(members);
   closures_.emplace(hash, set);
   return set;
@@ -229,7 +236,8 @@ void PreservationSearch::compute_bound() {
   }
   if (bound_set_ != kNoSet) {
     load_bound(bound_set_);
-    if (affordable(left_.size())) all_.add_set_rule(left_, bound_set_);
+    if (affordable(kClosures, left_.size()))
+      all_.add_set_rule(left_, bound_set_);
     remember_bound(bound_set_);
   }
   // The sub-schemas touched so far counted their part of the bound as all
@@ -311,12 +319,12 @@ bool PreservationSearch::look(std::uint32_t schema) {
   for (AttributeId id : target_) {
     if (in_run(look_, id)) gained_.push_back(id);
   }
-  if (options_.store_closures && affordable(start_.size())) {
+  if (options_.store_closures && affordable(kClosures, start_.size())) {
     if (!reached) {
       // The run went to its end: look_ holds closure(z ∩ r).
       IdList members = look_.members;
       std::uint32_t set = store_closure(members);
-      if (set != kNoSet && affordable(start_.size())) {
+      if (set != kNoSet && affordable(kClosures, start_.size())) {
         all_.add_set_rule(start_, set);
       }
     } else if (look_.reached_bound) {
@@ -325,8 +333,9 @@ bool PreservationSearch::look(std::uint32_t schema) {
     }
   }
   if (options_.lemmas && !gained_.empty() &&
-      affordable(start_.size() + gained_.size())) {
+      affordable(kLemmas, start_.size() + gained_.size())) {
     known_.add_rule(start_, gained_);
+    lemma_ids_ += start_.size() + gained_.size();
     if (options_.explain) lemma_schema_.push_back(schema);
   }
   state_[schema].looked_at =
@@ -352,7 +361,8 @@ void PreservationSearch::memoize(IdSpan ids) {
     known_.start(look_, {});
     add_to_run(look_, id);
     known_.propagate(look_);
-    if (look_.members.size() < 2 || !affordable(look_.members.size() + 1)) {
+    if (look_.members.size() < 2 ||
+        !affordable(kMemos, look_.members.size() + 1)) {
       continue;
     }
     IdList members = look_.members;

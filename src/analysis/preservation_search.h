@@ -62,9 +62,10 @@ struct SearchOptions {
   // target that looks reach sooner is then not left waiting behind a long
   // run of rules.
   std::size_t known_pause = 64;
-  // Ids that lemmas and stored closures may take: budget_per_id for every
-  // id of the problem's lists, plus budget_floor, so that they never cost
-  // more than a constant times the input.
+  // Ids that lemmas, stored closures and single ids' closures may take,
+  // each: budget_per_id for every id of the problem's lists, plus
+  // budget_floor, so that they never cost more than a constant times the
+  // input.
   double budget_per_id = 0.5;
   std::size_t budget_floor = std::size_t{1} << 16;
 };
@@ -121,7 +122,10 @@ class PreservationSearch {
  private:
   std::uint32_t within_one_schema(std::uint32_t dep) const;
   void resize_schema_scratch();
-  bool affordable(std::size_t ids) const;
+  // What a budget is kept for: closures stored in all_, lemmas and
+  // single ids' closures in known_.
+  enum Pool { kClosures, kLemmas, kMemos };
+  bool affordable(Pool pool, std::size_t ids) const;
   std::uint32_t store_closure(IdList& members);
   bool reuse_bound(IdSpan ids);
   void remember_bound(std::uint32_t set);
@@ -141,7 +145,8 @@ class PreservationSearch {
 
   const Problem& problem_;       // fixed
   const SearchOptions options_;  // fixed
-  std::size_t budget_ = 0;       // fixed: ids for lemmas and closures
+  std::size_t budget_ = 0;       // fixed: ids for each pool
+  std::size_t lemma_ids_ = 0;    // growing: ids of known_'s lemmas
   // The sub-schemas holding each id: schemas_of_[schemas_of_begin_[id] ..].
   std::vector<std::uint32_t> schemas_of_begin_;  // fixed
   std::vector<std::uint32_t> schemas_of_;        // fixed
