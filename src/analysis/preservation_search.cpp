@@ -138,11 +138,12 @@ std::uint32_t PreservationSearch::within_one_schema(std::uint32_t dep) const {
 // Each kind of fact has a budget of its own: with one budget for all, the
 // closures stored early on a ladder of 8,000 levels took every id, the
 // lemmas that spare each probe a walk back over the ladder found none left,
-// and the run went from 1 s at 4,000 levels to 278 s.
+// and the run went from 1 s at 4,000 levels to 278 s. Without lemmas a
+// look repeats in every search that needs it, so they get the most.
 bool PreservationSearch::affordable(Pool pool, std::size_t ids) const {
-  const std::size_t used = pool == kClosures ? all_.own_ids()
-                           : pool == kLemmas ? lemma_ids_
-                                             : known_.own_ids() - lemma_ids_;
+  if (pool == kLemmas) return lemma_ids_ + ids <= kLemmaShare * budget_;
+  const std::size_t used =
+      pool == kClosures ? all_.own_ids() : known_.own_ids() - lemma_ids_;
   return used + ids <= budget_;
 }
 

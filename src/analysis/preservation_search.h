@@ -62,10 +62,10 @@ struct SearchOptions {
   // target that looks reach sooner is then not left waiting behind a long
   // run of rules.
   std::size_t known_pause = 64;
-  // Ids that lemmas, stored closures and single ids' closures may take,
-  // each: budget_per_id for every id of the problem's lists, plus
-  // budget_floor, so that they never cost more than a constant times the
-  // input.
+  // Ids that stored closures and single ids' closures may take, each, and
+  // a few times as many for lemmas: budget_per_id for every id of the
+  // problem's lists, plus budget_floor, so that they never cost more than
+  // a constant times the input.
   double budget_per_id = 0.5;
   std::size_t budget_floor = std::size_t{1} << 16;
 };
@@ -125,6 +125,8 @@ class PreservationSearch {
   // What a budget is kept for: closures stored in all_, lemmas and
   // single ids' closures in known_.
   enum Pool { kClosures, kLemmas, kMemos };
+  // Lemmas may take this many times the budget of the other pools.
+  static constexpr std::size_t kLemmaShare = 4;
   bool affordable(Pool pool, std::size_t ids) const;
   std::uint32_t store_closure(IdList& members);
   bool reuse_bound(IdSpan ids);
