@@ -188,16 +188,16 @@ Problem build(const Schemas& schemas, const Dependencies& dependencies) {
   return problem;
 }
 
-// The lines of input as ranges of names, for build().
-class SchemaLines {
+// The lines of one block of input as a range of parsed lines, for build():
+// kParse(input, i) parses line i of the block, kCount(input) counts them.
+template <auto kParse, auto kCount>
+class InputLines {
  public:
-  explicit SchemaLines(const Input& input) : input_(input) {}
+  explicit InputLines(const Input& input) : input_(input) {}
   class iterator {
    public:
     iterator(const Input& input, std::size_t i) : input_(&input), i_(i) {}
-    CommaSeparated operator*() const {
-      return CommaSeparated(input_->schema_line(i_));
-    }
+    auto operator*() const { return kParse(*input_, i_); }
     iterator& operator++() {
       ++i_;
       return *this;
@@ -209,37 +209,25 @@ class SchemaLines {
     std::size_t i_;
   };
   iterator begin() const { return iterator(input_, 0); }
-  iterator end() const { return iterator(input_, input_.schema_count()); }
+  iterator end() const { return iterator(input_, kCount(input_)); }
 
  private:
   const Input& input_;
 };
 
-class DependencyLines {
- public:
-  explicit DependencyLines(const Input& input) : input_(input) {}
-  class iterator {
-   public:
-    iterator(const Input& input, std::size_t j) : input_(&input), j_(j) {}
-    DependencyText operator*() const {
-      return split_dependency(input_->dependency_line(j_));
-    }
-    iterator& operator++() {
-      ++j_;
-      return *this;
-    }
-    bool operator!=(const iterator& other) const { return j_ != other.j_; }
+CommaSeparated schema_names(const Input& input, std::size_t i) {
+  return CommaSeparated(input.schema_line(i));
+}
+std::size_t schema_lines(const Input& input) { return input.schema_count(); }
+DependencyText dependency_sides(const Input& input, std::size_t j) {
+  return split_dependency(input.dependency_line(j));
+}
+std::size_t dependency_lines(const Input& input) {
+  return input.dependency_count();
+}
 
-   private:
-    const Input* input_;
-    std::size_t j_;
-  };
-  iterator begin() const { return iterator(input_, 0); }
-  iterator end() const { return iterator(input_, input_.dependency_count()); }
-
- private:
-  const Input& input_;
-};
+using SchemaLines = InputLines<schema_names, schema_lines>;
+using DependencyLines = InputLines<dependency_sides, dependency_lines>;
 
 }  // namespace
 
