@@ -237,8 +237,9 @@ void PreservationSearch::compute_bound() {
   }
   if (bound_set_ != kNoSet) {
     load_bound(bound_set_);
-    if (affordable(kClosures, left_.size()))
+    if (affordable(kClosures, left_.size())) {
       all_.add_set_rule(left_, bound_set_);
+    }
     remember_bound(bound_set_);
   }
   // The sub-schemas touched so far counted their part of the bound as all
