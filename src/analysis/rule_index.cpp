@@ -16,23 +16,7 @@ void clear_bit(std::vector<std::uint64_t>& bits, AttributeId id) {
   bits[id >> 6] &= ~(std::uint64_t{1} << (id & 63));
 }
 
-bool has_bit(const std::vector<std::uint64_t>& bits, AttributeId id) {
-  return (bits[id >> 6] >> (id & 63)) & 1;
-}
-
 }  // namespace
-
-void add_to_run(ClosureRun& run, AttributeId id) {
-  if (in_run(run, id)) return;
-  set_bit(run.in_set, id);
-  run.members.push_back(id);
-  if (run.keep_reasons) run.reasons.push_back(run.source);
-  if (has_bit(run.in_target, id)) --run.missing;
-  if (run.limit != nullptr && has_bit(*run.limit, id) &&
-      --run.limit_missing == 0) {
-    run.saturated = true;
-  }
-}
 
 RuleIndex::RuleIndex(std::size_t universe, const RuleSides* shared)
     : shared_(shared), universe_(universe), head_(universe, kNone) {}
@@ -94,32 +78,32 @@ void RuleIndex::add_set_rule(IdSpan left, std::uint32_t set) {
   add_entry(kToSet, rule, left);
 }
 
-IdSpan RuleIndex::left_of(std::uint32_t entry) const {
-  const EntryRule rule = entry_rule(entry);
-  return rule.shared ? shared_->left(rule.rule) : own_.left(rule.rule);
-}
-
-RuleIndex::EntryRule RuleIndex::entry_rule(std::uint32_t entry) const {
-  if (entry < shared_prefix_) return {true, entry};
+RuleIndex::Ref RuleIndex::ref_of(std::uint32_t entry) const {
+  if (entry < shared_prefix_) return {kShared, entry};
   const std::uint32_t packed = entry_[entry - shared_prefix_];
-  return {packed >> kKindShift == kShared,
+  return {static_cast<Kind>(packed >> kKindShift),
           packed & ((std::uint32_t{1} << kKindShift) - 1)};
 }
 
-void RuleIndex::fire(std::uint32_t entry, ClosureRun& run) {
-  std::uint32_t ref = entry;
-  Kind kind = kShared;
-  if (entry >= shared_prefix_) {
-    const std::uint32_t packed = entry_[entry - shared_prefix_];
-    ref = packed & ((std::uint32_t{1} << kKindShift) - 1);
-    kind = static_cast<Kind>(packed >> kKindShift);
-  }
+IdSpan RuleIndex::left_of(Ref ref) const {
+  return ref.kind == kShared ? shared_->left(ref.rule) : own_.left(ref.rule);
+}
+
+RuleIndex::EntryRule RuleIndex::entry_rule(std::uint32_t entry) const {
+  const Ref ref = ref_of(entry);
+  return {ref.kind == kShared, ref.rule};
+}
+
+// Inline in propagate, which has decoded the entry already: a call per
+// firing was a fifth of the time on a ladder of 1,000 levels.
+inline void RuleIndex::fire(std::uint32_t entry, Ref ref, ClosureRun& run) {
   const std::uint32_t caller_source = run.source;
   run.source = encode({ReasonKind::kEntry, entry});
-  if (kind == kToSet) {
-    fire_set(set_of_own_[ref], run);
+  if (ref.kind == kToSet) {
+    fire_set(set_of_own_[ref.rule], run);
   } else {
-    IdSpan ids = kind == kShared ? shared_->right(ref) : own_.right(ref);
+    IdSpan ids =
+        ref.kind == kShared ? shared_->right(ref.rule) : own_.right(ref.rule);
     for (AttributeId id : ids) add_to_run(run, id);
   }
   run.source = caller_source;
@@ -189,7 +173,7 @@ void RuleIndex::start(ClosureRun& run, IdSpan target) {
   scans_.clear_all();
   sets_added_.clear_all();
   run.generation = scans_.current();
-  for (std::uint32_t entry : unconditional_) fire(entry, run);
+  for (std::uint32_t entry : unconditional_) fire(entry, ref_of(entry), run);
 }
 
 bool RuleIndex::propagate(ClosureRun& run) {
@@ -213,7 +197,8 @@ bool RuleIndex::propagate(ClosureRun& run) {
     std::uint32_t* link = &head_[joined];
     while (*link != kNone) {
       std::uint32_t entry = *link;
-      IdSpan left = left_of(entry);
+      const Ref ref = ref_of(entry);
+      IdSpan left = left_of(ref);
       // The entry watches the first of its left ids that was missing when
       // it was last looked at in this run; those before it are in the set
       // already, since the set only grows during a run, so each entry's
@@ -238,7 +223,7 @@ bool RuleIndex::propagate(ClosureRun& run) {
         return false;
       }
       if (position == left.size()) {
-        fire(entry, run);
+        fire(entry, ref, run);
         link = &next_[entry];
         if ((has_target && run.missing == 0) || run.saturated) {
           return run.missing == 0;

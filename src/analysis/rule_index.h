@@ -96,8 +96,21 @@ inline bool in_run(const ClosureRun& run, AttributeId id) {
   return (run.in_set[id >> 6] >> (id & 63)) & 1;
 }
 
-// Adds id to the set of the run, for propagate to take from.
-void add_to_run(ClosureRun& run, AttributeId id);
+// Adds id to the set of the run, for propagate to take from. Inline, as the
+// innermost step of every closure.
+inline void add_to_run(ClosureRun& run, AttributeId id) {
+  const std::size_t word = id >> 6;
+  const std::uint64_t bit = std::uint64_t{1} << (id & 63);
+  if (run.in_set[word] & bit) return;
+  run.in_set[word] |= bit;
+  run.members.push_back(id);
+  if (run.keep_reasons) run.reasons.push_back(run.source);
+  if (run.in_target[word] & bit) --run.missing;
+  if (run.limit != nullptr && ((*run.limit)[word] & bit) &&
+      --run.limit_missing == 0) {
+    run.saturated = true;
+  }
+}
 
 class RuleIndex {
  public:
@@ -148,9 +161,16 @@ class RuleIndex {
   static constexpr std::uint32_t kKindShift = 30;
   static constexpr std::uint32_t kNone = UINT32_MAX;
 
+  // An entry decoded: its kind and its rule's number among that kind.
+  struct Ref {
+    Kind kind;
+    std::uint32_t rule;
+  };
+
   void add_entry(Kind kind, std::uint32_t ref, IdSpan left);
-  IdSpan left_of(std::uint32_t entry) const;
-  void fire(std::uint32_t entry, ClosureRun& run);
+  Ref ref_of(std::uint32_t entry) const;
+  IdSpan left_of(Ref ref) const;
+  void fire(std::uint32_t entry, Ref ref, ClosureRun& run);
   void fire_set(std::uint32_t set, ClosureRun& run);
 
   const RuleSides* shared_;  // fixed
