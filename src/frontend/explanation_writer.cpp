@@ -227,29 +227,6 @@ bool has_copies(const Problem& problem) {
   return false;
 }
 
-// Every distinct name of the input, in byte order.
-std::vector<std::string_view> all_names(const Input& input) {
-  NameTable table;
-  auto add = [&table](std::string_view text) {
-    for (std::string_view name : CommaSeparated(text)) table.add(name);
-  };
-  for (std::size_t i = 0; i < input.schema_count(); ++i) {
-    add(input.schema_line(i));
-  }
-  for (std::size_t j = 0; j < input.dependency_count(); ++j) {
-    DependencyText text = split_dependency(input.dependency_line(j));
-    add(text.left);
-    add(text.right);
-  }
-  std::vector<std::string_view> names;
-  names.reserve(table.size());
-  for (std::uint32_t n = 0; n < table.size(); ++n) {
-    names.push_back(table.name(n));
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 void write_derivations(Lines& lines, const Input& input, const Problem& problem,
                        const Explanation& explanation) {
   if (explanation.derivations.size() == 0) return;
@@ -352,11 +329,10 @@ std::string copies_text(const Problem& problem, const IdList& ids) {
 }
 
 void write_lost(Lines& lines, const Input& input, const Problem& problem,
-                const Explanation& explanation) {
+                const Explanation& explanation,
+                const std::vector<std::string_view>& names) {
   if (explanation.lost.empty()) return;
   const bool copies = has_copies(problem);
-  const std::vector<std::string_view> names =
-      copies ? std::vector<std::string_view>{} : all_names(input);
   for (const LostDependency& lost : explanation.lost) {
     const std::string grown = names_text(problem, lost.grown);
     lines.add("  " + dependency_reference(input, problem, lost.dependency) +
@@ -423,13 +399,21 @@ std::string listed(const std::vector<std::string>& items) {
   return text;
 }
 
-void write_notes(Lines& lines, const Input& input, std::size_t lines_after) {
-  std::vector<std::string> notes;
+// What one pass over the input's names gives the explanation.
+struct NameScan {
+  std::vector<std::string_view> names;  // every distinct name, in byte order
   // Names with blanks at their edges, and the names of dependencies that
-  // no sub-schema holds, each with the first line it is on.
+  // no sub-schema holds, each with the first line it is on; the sub-schema
+  // lines that hold ->.
+  std::vector<std::string> blanks;
+  std::vector<std::string> unheld;
+  std::vector<std::string> arrows;
+};
+
+NameScan scan_names(const Input& input) {
+  NameScan scan;
   NameTable in_schemas;
   NameTable blank_edged;
-  std::vector<std::string> blanks;
   auto note_blanks = [&](std::string_view text, std::size_t line) {
     for (std::string_view name : CommaSeparated(text)) {
       if (name.empty()) continue;
@@ -437,21 +421,20 @@ void write_notes(Lines& lines, const Input& input, std::size_t lines_after) {
       const char last = name.back();
       if ((first == ' ' || first == '\t' || last == ' ' || last == '\t') &&
           blank_edged.add(name).second) {
-        blanks.push_back(shown_name(name) + " (line " + number(line) + ")");
+        scan.blanks.push_back(shown_name(name) + " (line " + number(line) +
+                              ")");
       }
     }
   };
-  std::vector<std::string> arrows;
   for (std::size_t i = 0; i < input.schema_count(); ++i) {
     const std::string_view line = input.schema_line(i);
     for (std::string_view name : CommaSeparated(line)) in_schemas.add(name);
     note_blanks(line, Input::schema_line_number(i));
     if (line.find("->") != std::string_view::npos) {
-      arrows.push_back(number(Input::schema_line_number(i)));
+      scan.arrows.push_back(number(Input::schema_line_number(i)));
     }
   }
   NameTable unheld_names;
-  std::vector<std::string> unheld;
   for (std::size_t j = 0; j < input.dependency_count(); ++j) {
     const std::size_t line = input.dependency_line_number(j);
     DependencyText text = split_dependency(input.dependency_line(j));
@@ -460,24 +443,40 @@ void write_notes(Lines& lines, const Input& input, std::size_t lines_after) {
       for (std::string_view name : CommaSeparated(side)) {
         if (in_schemas.find(name) == NameTable::kNotFound &&
             unheld_names.add(name).second) {
-          unheld.push_back(shown_name(name) + " (line " + number(line) + ")");
+          scan.unheld.push_back(shown_name(name) + " (line " + number(line) +
+                                ")");
         }
       }
     }
   }
-  if (!blanks.empty()) {
+  // Every name is in a sub-schema or else among the unheld.
+  scan.names.reserve(in_schemas.size() + unheld_names.size());
+  for (const NameTable* table : {&in_schemas, &unheld_names}) {
+    for (std::uint32_t n = 0; n < table->size(); ++n) {
+      scan.names.push_back(table->name(n));
+    }
+  }
+  std::sort(scan.names.begin(), scan.names.end());
+  return scan;
+}
+
+void write_notes(Lines& lines, const Input& input, const NameScan& scan,
+                 std::size_t lines_after) {
+  std::vector<std::string> notes;
+  if (!scan.blanks.empty()) {
     notes.push_back(
         "Names are taken byte for byte, blanks included, so \"A, B\"");
     notes.back() += " holds A and \" B\". These begin or end with a blank: " +
-                    listed(blanks) + ".";
+                    listed(scan.blanks) + ".";
   }
-  if (!unheld.empty()) {
-    notes.push_back("No sub-schema holds " + listed(unheld) +
+  if (!scan.unheld.empty()) {
+    notes.push_back("No sub-schema holds " + listed(scan.unheld) +
                     ", so no step can reach these names.");
   }
-  if (!arrows.empty()) {
-    notes.push_back(std::string(arrows.size() == 1 ? "Line " : "Lines ") +
-                    listed(arrows) + (arrows.size() == 1 ? " is" : " are") +
+  if (!scan.arrows.empty()) {
+    notes.push_back(std::string(scan.arrows.size() == 1 ? "Line " : "Lines ") +
+                    listed(scan.arrows) +
+                    (scan.arrows.size() == 1 ? " is" : " are") +
                     " read as a sub-schema but holds ->: is the empty line "
                     "between the sub-schemas and the dependencies missing?");
   }
@@ -582,8 +581,9 @@ void write_explanation(std::ostream& out, const Input& input,
   // terminal leaves them in view.
   write_summary(lines, input, problem, explanation);
   write_derivations(lines, input, problem, explanation);
-  write_lost(lines, input, problem, explanation);
-  write_notes(lines, input, lines_after);
+  const NameScan scan = scan_names(input);
+  write_lost(lines, input, problem, explanation, scan.names);
+  write_notes(lines, input, scan, lines_after);
 }
 
 }  // namespace tiskorumo
