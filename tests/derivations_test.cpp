@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <numeric>
 #include <vector>
@@ -86,6 +87,25 @@ TEST(DerivationsTest, StepsComeBackAsAdded) {
   }
   // 12 steps above, of which 2 repeat an earlier one.
   EXPECT_EQ(stored.distinct_steps(), 10u + 1000u);
+
+  // A step's distinct number is shared exactly by the steps equal to it,
+  // which a writer may then show once.
+  std::vector<Derivations::Step> all;
+  for (std::size_t k = 0; k < stored.size(); ++k) {
+    for (const Derivations::Step& step : stored.steps(k)) all.push_back(step);
+  }
+  auto same = [](const Derivations::Step& a, const Derivations::Step& b) {
+    return a.kind == b.kind && a.index == b.index &&
+           std::ranges::equal(a.from, b.from) &&
+           std::ranges::equal(a.adds, b.adds);
+  };
+  for (std::size_t a = 0; a < all.size(); ++a) {
+    ASSERT_LT(all[a].distinct, stored.distinct_steps()) << "step " << a;
+    for (std::size_t b = a + 1; b < all.size(); ++b) {
+      ASSERT_EQ(all[a].distinct == all[b].distinct, same(all[a], all[b]))
+          << "steps " << a << " and " << b;
+    }
+  }
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ std::vector<Derivations::Step> Derivations::steps(std::size_t k) const {
                                 : ids.first(stored.from_size);
     result.push_back(
         {by_dependency ? StepKind::kDependency : StepKind::kSubSchema, index,
-         from, ids.subspan(stored.from_size)});
+         from, ids.subspan(stored.from_size), order_[s]});
   }
   return result;
 }

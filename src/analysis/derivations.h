@@ -23,6 +23,7 @@ class Derivations {
     std::uint32_t index;  // of the sub-schema or dependency in the problem
     IdSpan from;
     IdSpan adds;
+    std::uint32_t distinct;  // its number among the distinct steps
   };
 
   // Steps by a dependency start from its left side, which is taken from

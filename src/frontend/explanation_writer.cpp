@@ -227,6 +227,31 @@ bool has_copies(const Problem& problem) {
   return false;
 }
 
+// A step as the derivations show it after its number: what it starts from,
+// what it adds, and the sub-schema or the dependency that it uses.
+void append_step(std::string& text, const Input& input, const Problem& problem,
+                 const Explanation& explanation,
+                 const Derivations::Step& step) {
+  append_names(text, problem, step.from);
+  text += " -> ";
+  append_names(text, problem, step.adds);
+  if (step.kind == StepKind::kSubSchema) {
+    text += "  in ";
+    append_schema_reference(text, input, problem, step.index);
+    return;
+  }
+  text += "  by ";
+  append_dependency_reference(text, input, problem, step.index);
+  const std::uint32_t holder = explanation.holding_schema[step.index];
+  if (holder != kNoSchema) {
+    text += ", within line ";
+    append_number(text,
+                  Input::schema_line_number(problem.schema_origin[holder]));
+  } else {
+    text += ", preserved above";
+  }
+}
+
 void write_derivations(Lines& lines, const Input& input, const Problem& problem,
                        const Explanation& explanation) {
   if (explanation.derivations.size() == 0) return;
@@ -240,6 +265,12 @@ void write_derivations(Lines& lines, const Input& input, const Problem& problem,
               "in the set already.",
               "", "");
   const Derivations& derivations = explanation.derivations;
+  struct Span {
+    std::size_t begin = 0;
+    std::size_t size = 0;
+  };
+  std::vector<Span> rendered(derivations.distinct_steps());
+  std::string texts;
   for (std::size_t k = 0; k < derivations.size(); ++k) {
     lines.add("");
     std::string& text = lines.open();
@@ -253,23 +284,17 @@ void write_derivations(Lines& lines, const Input& input, const Problem& problem,
       text += "    ";
       append_number(text, ++number);
       text += ". ";
-      append_names(text, problem, step.from);
-      text += " -> ";
-      append_names(text, problem, step.adds);
-      if (step.kind == StepKind::kSubSchema) {
-        text += "  in ";
-        append_schema_reference(text, input, problem, step.index);
+      // Derivations repeat a few distinct steps many times over; each is
+      // written out once and copied after that, which cut the writing of
+      // the derivations of a mined input to a quarter.
+      Span& done = rendered[step.distinct];
+      if (done.size == 0) {
+        const std::size_t start = text.size();
+        append_step(text, input, problem, explanation, step);
+        done = {texts.size(), text.size() - start};
+        texts.append(text, start, done.size);
       } else {
-        text += "  by ";
-        append_dependency_reference(text, input, problem, step.index);
-        const std::uint32_t holder = explanation.holding_schema[step.index];
-        if (holder != kNoSchema) {
-          text += ", within line ";
-          append_number(
-              text, Input::schema_line_number(problem.schema_origin[holder]));
-        } else {
-          text += ", preserved above";
-        }
+        text.append(texts, done.begin, done.size);
       }
       lines.end_line();
     }
