@@ -215,7 +215,7 @@ void PreservationSearch::load_bound(std::uint32_t set) {
   saturation_size_ = 0;
   for (AttributeId id : members) {
     if (in_some_schema(id)) {
-      saturation_[id >> 6] |= std::uint64_t{1} << (id & 63);
+      set_bit(saturation_, id);
       ++saturation_size_;
     }
   }
@@ -387,10 +387,10 @@ void PreservationSearch::limit_by_bound() {
   if (!bounded_ || saturation_.empty()) return;
   grown_.limit_missing = saturation_size_;
   for (AttributeId id : left_) {
-    if (!((saturation_[id >> 6] >> (id & 63)) & 1)) ++grown_.limit_missing;
-  }
-  for (AttributeId id : left_) {
-    saturation_[id >> 6] |= std::uint64_t{1} << (id & 63);
+    if (!has_bit(saturation_, id)) {
+      set_bit(saturation_, id);
+      ++grown_.limit_missing;
+    }
   }
   grown_.limit = &saturation_;
 }
@@ -398,9 +398,7 @@ void PreservationSearch::limit_by_bound() {
 void PreservationSearch::unlimit() {
   if (grown_.limit == nullptr) return;
   for (AttributeId id : left_) {
-    if (!in_some_schema(id)) {
-      saturation_[id >> 6] &= ~(std::uint64_t{1} << (id & 63));
-    }
+    if (!in_some_schema(id)) clear_bit(saturation_, id);
   }
   grown_.limit = nullptr;
 }

@@ -6,18 +6,6 @@
 
 namespace tiskorumo {
 
-namespace {
-
-void set_bit(std::vector<std::uint64_t>& bits, AttributeId id) {
-  bits[id >> 6] |= std::uint64_t{1} << (id & 63);
-}
-
-void clear_bit(std::vector<std::uint64_t>& bits, AttributeId id) {
-  bits[id >> 6] &= ~(std::uint64_t{1} << (id & 63));
-}
-
-}  // namespace
-
 RuleIndex::RuleIndex(std::size_t universe, const RuleSides* shared)
     : shared_(shared), universe_(universe), head_(universe, kNone) {}
 

@@ -92,21 +92,30 @@ struct ClosureRun {
   std::uint32_t source = encode({ReasonKind::kStart, 0});
 };
 
+// Bitsets over ids, a word per 64 ids.
+inline bool has_bit(const std::vector<std::uint64_t>& bits, AttributeId id) {
+  return (bits[id >> 6] >> (id & 63)) & 1;
+}
+inline void set_bit(std::vector<std::uint64_t>& bits, AttributeId id) {
+  bits[id >> 6] |= std::uint64_t{1} << (id & 63);
+}
+inline void clear_bit(std::vector<std::uint64_t>& bits, AttributeId id) {
+  bits[id >> 6] &= ~(std::uint64_t{1} << (id & 63));
+}
+
 inline bool in_run(const ClosureRun& run, AttributeId id) {
-  return (run.in_set[id >> 6] >> (id & 63)) & 1;
+  return has_bit(run.in_set, id);
 }
 
 // Adds id to the set of the run, for propagate to take from. Inline, as the
 // innermost step of every closure.
 inline void add_to_run(ClosureRun& run, AttributeId id) {
-  const std::size_t word = id >> 6;
-  const std::uint64_t bit = std::uint64_t{1} << (id & 63);
-  if (run.in_set[word] & bit) return;
-  run.in_set[word] |= bit;
+  if (in_run(run, id)) return;
+  set_bit(run.in_set, id);
   run.members.push_back(id);
   if (run.keep_reasons) run.reasons.push_back(run.source);
-  if (run.in_target[word] & bit) --run.missing;
-  if (run.limit != nullptr && ((*run.limit)[word] & bit) &&
+  if (has_bit(run.in_target, id)) --run.missing;
+  if (run.limit != nullptr && has_bit(*run.limit, id) &&
       --run.limit_missing == 0) {
     run.saturated = true;
   }
