@@ -90,14 +90,17 @@ void add_wrapped(Lines& lines, std::string_view text, std::string_view first,
   lines.add(line);
 }
 
-// Whether a name is shown as written.
-bool plain_name(std::string_view name) {
+// Whether a non-empty name begins or ends with a blank.
+bool blank_edged(std::string_view name) {
   if (name.empty()) return false;
   const char first = name.front();
   const char last = name.back();
-  if (first == ' ' || first == '\t' || last == ' ' || last == '\t') {
-    return false;
-  }
+  return first == ' ' || first == '\t' || last == ' ' || last == '\t';
+}
+
+// Whether a name is shown as written.
+bool plain_name(std::string_view name) {
+  if (name.empty() || blank_edged(name)) return false;
   for (unsigned char c : name) {
     if (c < 0x20 || c == 0x7f || c == '"' || c == '\\') return false;
   }
@@ -130,28 +133,13 @@ std::string names_text(const Problem& problem, IdSpan ids) {
   return text;
 }
 
-// A line of the input with its names shown: as written when every name
-// is plain, which is the common case and takes no splitting.
+// A line of the input with its names shown.
 void append_line_text(std::string& text, std::string_view line) {
-  bool plain = !line.empty() && line.front() != ',' && line.back() != ',';
-  for (std::size_t k = 0; plain && k < line.size(); ++k) {
-    const unsigned char c = line[k];
-    if (c < 0x20 || c == 0x7f || c == '"' || c == '\\') plain = false;
-    if (c == ' ' && (k == 0 || k + 1 == line.size() || line[k - 1] == ',' ||
-                     line[k + 1] == ',')) {
-      plain = false;
-    }
-    if (c == ',' && line[k + 1] == ',') plain = false;
-  }
-  if (plain) {
-    text += line;
-    return;
-  }
   bool first = true;
   for (std::string_view name : CommaSeparated(line)) {
     if (!first) text += ',';
     first = false;
-    text += shown_name(name);
+    append_name(text, name);
   }
 }
 
@@ -438,14 +426,10 @@ struct NameScan {
 NameScan scan_names(const Input& input) {
   NameScan scan;
   NameTable in_schemas;
-  NameTable blank_edged;
+  NameTable blank_edged_names;
   auto note_blanks = [&](std::string_view text, std::size_t line) {
     for (std::string_view name : CommaSeparated(text)) {
-      if (name.empty()) continue;
-      const char first = name.front();
-      const char last = name.back();
-      if ((first == ' ' || first == '\t' || last == ' ' || last == '\t') &&
-          blank_edged.add(name).second) {
+      if (blank_edged(name) && blank_edged_names.add(name).second) {
         scan.blanks.push_back(shown_name(name) + " (line " + number(line) +
                               ")");
       }
@@ -565,16 +549,7 @@ void write_summary(Lines& lines, const Input& input, const Problem& problem,
 }  // namespace
 
 std::string shown_name(std::string_view name) {
-  bool plain = !name.empty();
-  if (plain) {
-    const char first = name.front();
-    const char last = name.back();
-    plain = first != ' ' && first != '\t' && last != ' ' && last != '\t';
-  }
-  for (unsigned char c : name) {
-    if (c < 0x20 || c == 0x7f || c == '"' || c == '\\') plain = false;
-  }
-  if (plain) return std::string(name);
+  if (plain_name(name)) return std::string(name);
   std::string text = "\"";
   for (unsigned char c : name) {
     if (c == '"' || c == '\\') {
