@@ -91,6 +91,9 @@ class Messages {
   Messages(Console& console, bool out_is_input)
       : console_(console), out_is_input_(out_is_input) {}
 
+  // Whether standard output is the input file.
+  bool out_is_input() const { return out_is_input_; }
+
   ExitStatus say(std::string_view message, ExitStatus status) {
     if (out_is_input_ || !write_line(console_.out, message)) {
       write_line(console_.err, message);
@@ -159,7 +162,7 @@ ExitStatus run_files(const CommandLine& command, Console& console,
     }
     output_file.open(*command.output,
                      std::ios::out | std::ios::trunc | std::ios::binary);
-  } else if (same_file_at_risk(input_info, stat_fd(console.out_fd))) {
+  } else if (messages.out_is_input()) {
     return messages.say(kSameFileMessage, kExitOutputUnwritable);
   }
   if (!input.is_open()) {
