@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "analysis/explanation.h"
 #include "analysis/problem.h"
@@ -181,6 +182,9 @@ ExitStatus run_files(const CommandLine& command, Console& console,
     lines_after = count_lines_after(input, read);
   }
   input.close();
+  // Every byte is in read.input now; the search that follows may need the
+  // pages more.
+  input_buffer.reset();
   if (read.problem == ReadProblem::kReadFailure) {
     return messages.say(kCannotReadInputMessage, kExitInputUnreadable);
   }
@@ -200,7 +204,7 @@ ExitStatus run_files(const CommandLine& command, Console& console,
                   verdict_encoding(command, console));
     write_explanation(target, read.input, problem, explanation, lines_after);
   } else if (target) {
-    run_verdict_stage(read.input, target, to_output_file,
+    run_verdict_stage(std::move(read.input), target, to_output_file,
                       verdict_encoding(command, console));
   }
 
