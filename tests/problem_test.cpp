@@ -117,12 +117,15 @@ TEST(ProblemTest, ToIds) {
 
 // The file's lines give the same problem as the lists read from them.
 TEST(ProblemTest, FromInputLines) {
-  Input input;
-  const std::string text = "B,A\nC\n\nA,A->B\nA->A\nC,B->A,C\n";
-  input.bytes() = text;
-  for (std::size_t end : {3, 5, 6}) input.add_line(end);
-  input.end_schema_block();
-  for (std::size_t end : {13, 18, 27}) input.add_line(end);
+  auto make_input = [] {
+    Input input;
+    input.bytes() = "B,A\nC\n\nA,A->B\nA->A\nC,B->A,C\n";
+    for (std::size_t end : {3, 5, 6}) input.add_line(end);
+    input.end_schema_block();
+    for (std::size_t end : {13, 18, 27}) input.add_line(end);
+    return input;
+  };
+  const Input input = make_input();
   Problem from_input = make_problem(input);
   // The problem's names point into these lists.
   const Decomposition schemas = to_decomposition({{"B", "A"}, {"C"}});
@@ -134,6 +137,16 @@ TEST(ProblemTest, FromInputLines) {
   EXPECT_EQ(dependency_ids(from_input), dependency_ids(from_lists));
   EXPECT_EQ(from_input.dependency_origin, from_lists.dependency_origin);
   EXPECT_EQ(schema_ids(from_input), schema_ids(from_lists));
+
+  // Made for deciding only, it has the same ids and nothing more, and
+  // outlives its input.
+  const Problem ids_only = make_problem(make_input(), ProblemDetail::kIdsOnly);
+  EXPECT_EQ(ids_only.universe(), from_input.universe());
+  EXPECT_EQ(dependency_ids(ids_only), dependency_ids(from_input));
+  EXPECT_EQ(schema_ids(ids_only), schema_ids(from_input));
+  EXPECT_TRUE(ids_only.name_of_id.empty());
+  EXPECT_TRUE(ids_only.dependency_origin.empty());
+  EXPECT_TRUE(ids_only.schema_origin.empty());
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ class Offsets {
     return (high << 32) | low_[k];
   }
 
+  void reserve(std::size_t count) { low_.reserve(count); }
   std::size_t size() const { return low_.size(); }
   bool empty() const { return low_.empty(); }
 

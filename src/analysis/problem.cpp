@@ -15,6 +15,12 @@ void IdLists::add(IdSpan ids) {
   begin_.push_back(ids_.size());
 }
 
+void RuleSides::reserve(std::size_t rules, std::size_t ids) {
+  begin_.reserve(rules + 1);
+  left_size_.reserve(rules);
+  ids_.reserve(ids);
+}
+
 std::uint32_t RuleSides::add(IdSpan left, IdSpan right) {
   // Rule numbers are 32 bits; a list of 2^32 rules cannot be held anyway.
   if (left_size_.size() >= UINT32_MAX || left.size() >= UINT32_MAX) {
@@ -47,10 +53,13 @@ CommaSeparated right_of(const DependencyText& d) {
 // gets a number; copies are counted per list.
 class Interner {
  public:
+  // Returns the number of names.
   template <typename Names>
-  void count(const Names& names) {
+  std::size_t count(const Names& names) {
     marks_.clear_all();
+    std::size_t counted = 0;
     for (const auto& name : names) {
+      ++counted;
       auto [number, added] = table_.add(view(name));
       if (added) {
         copies_.push_back(0);
@@ -60,10 +69,11 @@ class Interner {
       std::uint32_t copy = next_copy(number);
       copies_[number] = std::max(copies_[number], copy + 1);
     }
+    return counted;
   }
 
   // Gives the names ids in name order.
-  void assign(Problem& problem) {
+  void assign(Problem& problem, ProblemDetail detail) {
     std::vector<std::uint32_t> order(table_.size());
     for (std::uint32_t n = 0; n < order.size(); ++n) order[n] = n;
     std::sort(order.begin(), order.end(), [this](auto a, auto b) {
@@ -75,11 +85,16 @@ class Interner {
     // Ids take 30 bits in the search's records; as many cannot be held
     // anyway.
     if (ids >= (std::size_t{1} << 30)) throw std::bad_alloc();
-    problem.name_of_id.reserve(ids);
+    problem.id_count = ids;
+    if (detail == ProblemDetail::kFull) problem.name_of_id.reserve(ids);
+    AttributeId next = 0;
     for (std::uint32_t n : order) {
-      first_id_[n] = static_cast<AttributeId>(problem.name_of_id.size());
-      problem.name_of_id.insert(problem.name_of_id.end(), copies_[n],
-                                table_.name(n));
+      first_id_[n] = next;
+      next += copies_[n];
+      if (detail == ProblemDetail::kFull) {
+        problem.name_of_id.insert(problem.name_of_id.end(), copies_[n],
+                                  table_.name(n));
+      }
     }
   }
 
@@ -143,36 +158,45 @@ std::uint32_t origin(std::size_t index) {
 }
 
 template <typename Schemas, typename Dependencies>
-Problem build(const Schemas& schemas, const Dependencies& dependencies) {
+Problem build(const Schemas& schemas, const Dependencies& dependencies,
+              ProblemDetail detail) {
   Problem problem;
   Interner interner;
   std::vector<std::string_view> left_names;
   std::vector<std::string_view> right_names;
+  // The open dependencies, a bit each, and how many ids they take: every
+  // name of theirs gets one.
+  std::vector<bool> open;
+  std::size_t open_count = 0;
+  std::size_t open_ids = 0;
   std::size_t index = 0;
   for (const auto& d : dependencies) {
     const auto& left = left_of(d);
     const auto& right = right_of(d);
-    if (!right_within_left(left, right, left_names, right_names)) {
-      interner.count(left);
-      interner.count(right);
-      problem.dependency_origin.push_back(origin(index));
+    const bool is_open =
+        !right_within_left(left, right, left_names, right_names);
+    open.push_back(is_open);
+    if (is_open) {
+      open_ids += interner.count(left) + interner.count(right);
+      ++open_count;
+      if (detail == ProblemDetail::kFull) {
+        problem.dependency_origin.push_back(origin(index));
+      }
     }
     ++index;
   }
-  if (problem.dependency_origin.empty()) return problem;
-  interner.assign(problem);
+  if (open_count == 0) return problem;
+  interner.assign(problem, detail);
 
   IdList left_ids;
   IdList right_ids;
-  std::size_t next_open = 0;
+  problem.dependencies.reserve(open_count, open_ids);
   index = 0;
   for (const auto& d : dependencies) {
-    if (next_open < problem.dependency_origin.size() &&
-        problem.dependency_origin[next_open] == index) {
+    if (open[index]) {
       interner.to_ids(left_of(d), left_ids);
       interner.to_ids(right_of(d), right_ids);
       problem.dependencies.add(left_ids, right_ids);
-      ++next_open;
     }
     ++index;
   }
@@ -181,7 +205,9 @@ Problem build(const Schemas& schemas, const Dependencies& dependencies) {
     interner.to_ids(schema, left_ids);
     if (!left_ids.empty()) {
       problem.schemas.add(left_ids);
-      problem.schema_origin.push_back(origin(index));
+      if (detail == ProblemDetail::kFull) {
+        problem.schema_origin.push_back(origin(index));
+      }
     }
     ++index;
   }
@@ -232,15 +258,16 @@ using DependencyLines = InputLines<dependency_sides, dependency_lines>;
 }  // namespace
 
 Problem make_problem(const Decomposition& decomposition,
-                     const DependencyList& dependencies) {
-  return build(decomposition, dependencies);
+                     const DependencyList& dependencies, ProblemDetail detail) {
+  return build(decomposition, dependencies, detail);
 }
 
-Problem make_problem(const Input& input) {
-  return build(SchemaLines(input), DependencyLines(input));
+Problem make_problem(const Input& input, ProblemDetail detail) {
+  return build(SchemaLines(input), DependencyLines(input), detail);
 }
 
 IdList to_ids(const Problem& problem, const AttributeList& names) {
+  assert(problem.name_of_id.size() == problem.universe());
   // The first id of each name, and then the next copy's as they are met.
   NameTable table;
   std::vector<AttributeId> next;

@@ -42,6 +42,8 @@ class IdLists {
 class RuleSides {
  public:
   RuleSides() { begin_.push_back(0); }
+  // Makes room for as many rules, holding as many ids in all.
+  void reserve(std::size_t rules, std::size_t ids);
   // Adds a rule; returns its number.
   std::uint32_t add(IdSpan left, IdSpan right);
   std::size_t size() const { return left_size_.size(); }
@@ -61,29 +63,41 @@ class RuleSides {
 };
 
 struct Problem {
-  // The name of every id; the ids of one name's copies are side by side,
-  // and ids are ordered like the names. The views point into the lists the
-  // problem was made from, which must outlive it.
+  // Ids are ordered like the names, and the ids of one name's copies are
+  // side by side.
+  std::size_t id_count = 0;
+  // The name of every id, unless made with ProblemDetail::kIdsOnly. The
+  // views point into the lists the problem was made from, which must
+  // outlive it.
   std::vector<std::string_view> name_of_id;
   // The dependencies whose right side does not lie within their left side,
   // in input order, each side as ascending ids. The others hold in every
   // grown set and never add to a closure; only names of these get ids.
   RuleSides dependencies;
-  std::vector<std::uint32_t> dependency_origin;  // index in the input's list
+  // Unless made with ProblemDetail::kIdsOnly, each dependency's and each
+  // sub-schema's index in the input's list.
+  std::vector<std::uint32_t> dependency_origin;
   // The sub-schemas cut down to the ids, ascending; those left empty are
   // dropped, since they never add anything.
   IdLists schemas;
-  std::vector<std::uint32_t> schema_origin;  // index in the input's list
+  std::vector<std::uint32_t> schema_origin;
 
-  std::size_t universe() const { return name_of_id.size(); }
+  std::size_t universe() const { return id_count; }
 };
+
+// What a problem holds: everything, as explanations need, or only what
+// deciding needs, without names and origins, so that it no longer needs
+// the lists it was made from.
+enum class ProblemDetail { kFull, kIdsOnly };
 
 // The problem of lists whose names need not be sorted.
 Problem make_problem(const Decomposition& decomposition,
-                     const DependencyList& dependencies);
+                     const DependencyList& dependencies,
+                     ProblemDetail detail = ProblemDetail::kFull);
 
 // The problem of the lists of input.
-Problem make_problem(const Input& input);
+Problem make_problem(const Input& input,
+                     ProblemDetail detail = ProblemDetail::kFull);
 
 // The ids of names under problem: the names it knows, each copy up to the
 // ones it counted; ascending.

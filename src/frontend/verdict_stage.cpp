@@ -1,5 +1,7 @@
 #include "frontend/verdict_stage.h"
 
+#include <utility>
+
 #include "analysis/attribute_sets.h"
 #include "analysis/preservation.h"
 #include "analysis/problem.h"
@@ -14,10 +16,15 @@ void run_verdict_stage(Decomposition& decomposition,
   write_verdict(target, procedure(decomposition, dependencies), to_output_file);
 }
 
-void run_verdict_stage(const Input& input, std::ostream& target,
-                       bool to_output_file, VerdictEncoding encoding) {
-  write_verdict(target, preserves(make_problem(input)), to_output_file,
-                encoding);
+void run_verdict_stage(Input input, std::ostream& target, bool to_output_file,
+                       VerdictEncoding encoding) {
+  const Problem problem = make_problem(input, ProblemDetail::kIdsOnly);
+  {
+    // The ids are all the search needs: the input's memory is given back
+    // before it starts.
+    const Input done = std::move(input);
+  }
+  write_verdict(target, preserves(problem), to_output_file, encoding);
 }
 
 }  // namespace tiskorumo

@@ -16,9 +16,10 @@ void run_verdict_stage(Decomposition& decomposition,
                        DependencyList& dependencies, std::ostream& target,
                        bool to_output_file);
 
-// Decides the lists of input and writes the verdict line to target.
-void run_verdict_stage(const Input& input, std::ostream& target,
-                       bool to_output_file, VerdictEncoding encoding);
+// Decides the lists of input and writes the verdict line to target. The
+// input is let go before the search, which can then use its memory.
+void run_verdict_stage(Input input, std::ostream& target, bool to_output_file,
+                       VerdictEncoding encoding);
 
 }  // namespace tiskorumo
 
