@@ -75,6 +75,42 @@ TEST(RuleIndexTest, EmptyLeftSideFiresAtEveryStart) {
   }
 }
 
+// Shared rules may be added in any order, between rules of the index's
+// own, and a second time, which changes nothing.
+TEST(RuleIndexTest, SharedRulesInAnyOrderAndOnce) {
+  {
+    RuleSides sides;
+    sides.add(IdList{0, 1}, IdList{2});
+    sides.add(IdList{2}, IdList{3});
+    sides.add(IdList{3}, IdList{4});
+    RuleIndex index(5, &sides);
+    index.add_shared(2);
+    index.add_rule(IdList{0}, IdList{1});
+    index.add_shared(0);
+    index.add_shared(2);
+    index.add_shared(1);
+    index.add_shared(0);
+    ClosureRun run;
+    run.keep_reasons = true;
+    for (int i = 0; i < 2; ++i) {
+      index.start(run, {});
+      add_to_run(run, 0);
+      index.propagate(run);
+      EXPECT_EQ(run.members, (IdList{0, 1, 2, 3, 4})) << "run " << i;
+      // Each id joined by the one rule that gives it.
+      const std::uint32_t expected_rule[] = {0, 0, 0, 1, 2};
+      const bool expected_shared[] = {false, false, true, true, true};
+      for (std::size_t k = 1; k < run.members.size(); ++k) {
+        const Reason reason = decode(run.reasons[k]);
+        ASSERT_EQ(reason.kind, ReasonKind::kEntry) << "id " << k;
+        const RuleIndex::EntryRule rule = index.entry_rule(reason.value);
+        EXPECT_EQ(rule.shared, expected_shared[k]) << "id " << k;
+        EXPECT_EQ(rule.rule, expected_rule[k]) << "id " << k;
+      }
+    }
+  }
+}
+
 // A rule to a stored set adds the whole set, unless the set holds what the
 // target lacks: then only that is added and the run stops.
 TEST(RuleIndexTest, RuleToASetTestsTheTargetFirst) {

@@ -7,32 +7,42 @@
 namespace tiskorumo {
 
 RuleIndex::RuleIndex(std::size_t universe, const RuleSides* shared)
-    : shared_(shared), universe_(universe), head_(universe, kNone) {}
+    : shared_(shared),
+      universe_(universe),
+      shared_count_(shared == nullptr ? 0 : shared->size()),
+      head_(universe, kNone) {
+  // Entries are numbered in 32 bits, the shared rules' first.
+  if (shared_count_ >= (std::uint32_t{1} << kKindShift)) throw std::bad_alloc();
+}
 
 void RuleIndex::add_entry(Kind kind, std::uint32_t ref, IdSpan left) {
   assert(std::is_sorted(left.begin(), left.end()));
   // An entry packs its kind beside a 30-bit number, and so does a reason;
   // more rules than that cannot be held in memory anyway.
-  const std::size_t count = shared_prefix_ + entry_.size();
+  const std::size_t count = shared_count_ + entry_.size();
   if (count >= (std::uint32_t{1} << kKindShift) ||
       ref >= (std::uint32_t{1} << kKindShift)) {
     throw std::bad_alloc();
   }
-  auto entry = static_cast<std::uint32_t>(count);
-  // Shared rules added first and in order, as every dependency is to the
-  // index of all of them, are their own entries and take no word each.
-  if (kind == kShared && ref == entry && entry_.empty()) {
-    ++shared_prefix_;
-  } else {
+  // A shared rule is the entry of its own number, and takes no word to say
+  // so; the others follow them all.
+  std::uint32_t entry = ref;
+  if (kind != kShared) {
+    entry = static_cast<std::uint32_t>(count);
     entry_.push_back((static_cast<std::uint32_t>(kind) << kKindShift) | ref);
   }
-  scans_.resize(count + 1);
+  if (entry >= next_.size()) {
+    next_.resize(std::size_t{entry} + 1, kNotAdded);
+    scans_.resize(std::size_t{entry} + 1);
+  }
+  // A shared rule added again would be linked twice.
+  if (kind == kShared && next_[entry] != kNotAdded) return;
   if (left.empty()) {
-    next_.push_back(kNone);
+    next_[entry] = kNone;
     unconditional_.push_back(entry);
   } else {
     assert(left.front() < universe_);
-    next_.push_back(head_[left.front()]);
+    next_[entry] = head_[left.front()];
     head_[left.front()] = entry;
   }
 }
@@ -67,8 +77,8 @@ void RuleIndex::add_set_rule(IdSpan left, std::uint32_t set) {
 }
 
 RuleIndex::Ref RuleIndex::ref_of(std::uint32_t entry) const {
-  if (entry < shared_prefix_) return {kShared, entry};
-  const std::uint32_t packed = entry_[entry - shared_prefix_];
+  if (entry < shared_count_) return {kShared, entry};
+  const std::uint32_t packed = entry_[entry - shared_count_];
   return {static_cast<Kind>(packed >> kKindShift),
           packed & ((std::uint32_t{1} << kKindShift) - 1)};
 }
@@ -129,7 +139,7 @@ void RuleIndex::fire_set(std::uint32_t set, ClosureRun& run) {
 }
 
 void RuleIndex::start(ClosureRun& run, IdSpan target) {
-  const std::size_t words = (universe_ + 63) / 64;
+  const std::size_t words = words_for(universe_);
   if (run.in_set.size() != words) {
     run.in_set.assign(words, 0);
     run.in_target.assign(words, 0);

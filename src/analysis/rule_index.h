@@ -93,6 +93,9 @@ struct ClosureRun {
 };
 
 // Bitsets over ids, a word per 64 ids.
+inline std::size_t words_for(std::size_t universe) {
+  return (universe + 63) / 64;
+}
 inline bool has_bit(const std::vector<std::uint64_t>& bits, AttributeId id) {
   return (bits[id >> 6] >> (id & 63)) & 1;
 }
@@ -127,7 +130,7 @@ class RuleIndex {
   // their sides in shared, which must outlive the index.
   RuleIndex(std::size_t universe, const RuleSides* shared);
 
-  // Adds rule number rule of the shared sides.
+  // Adds rule number rule of the shared sides, unless it was added before.
   void add_shared(std::uint32_t rule);
   // Adds left -> right, copying the sides. Ids must be below the universe,
   // and left ascending without repeats.
@@ -169,6 +172,8 @@ class RuleIndex {
   enum Kind : std::uint32_t { kShared = 0, kOwn = 1, kToSet = 2 };
   static constexpr std::uint32_t kKindShift = 30;
   static constexpr std::uint32_t kNone = UINT32_MAX;
+  // The next_ of a shared rule's entry until the rule is added.
+  static constexpr std::uint32_t kNotAdded = UINT32_MAX - 1;
 
   // An entry decoded: its kind and its rule's number among that kind.
   struct Ref {
@@ -188,13 +193,15 @@ class RuleIndex {
   std::vector<std::uint32_t> set_of_own_;  // growing: per own rule, or kNoSet
   IdLists sets_;                           // growing
   Generations sets_added_;  // scratch: sets wholly in the current run
-  // Entries below shared_prefix_ are the shared rules of the same numbers;
-  // for each later entry, its kind in the top bits and its rule's number.
-  std::uint32_t shared_prefix_ = 0;   // growing
+  // Entries below shared_count_ are the shared rules of the same numbers,
+  // added or not; for each later entry, its kind in the top bits and its
+  // rule's number.
+  std::size_t shared_count_;          // fixed
   std::vector<std::uint32_t> entry_;  // growing
   // The watch lists, as singly linked lists through next_: head_ per id,
-  // next_ per entry. An entry that moves goes to the front of its new list,
-  // so the rules added or moved last are looked at first.
+  // next_ per entry, up to the last one added. An entry that moves goes to the
+  // front of its new list, so the rules added or moved last are looked at
+  // first.
   std::vector<std::uint32_t> head_;           // growing as entries are added
   std::vector<std::uint32_t> next_;           // growing
   std::vector<std::uint32_t> unconditional_;  // growing: entries, no left
