@@ -73,8 +73,8 @@ PreservationSearch::PreservationSearch(const Problem& problem,
     }
   }
 
-  memoized_.assign(universe, 0);
-  settled_.assign(count, 0);
+  memoized_.assign(universe, false);
+  settled_.assign(count, false);
   if (options.explain) holding_schema_.assign(count, kNoSchema);
   std::vector<std::uint32_t> settled;
   for (std::uint32_t dep = 0; dep < count; ++dep) {
@@ -83,9 +83,21 @@ PreservationSearch::PreservationSearch(const Problem& problem,
     if (holder == kNoSchema) continue;
     if (options.explain) holding_schema_[dep] = holder;
     if (options.settle_within_schema) {
-      settled_[dep] = 1;
+      settled_[dep] = true;
       settled.push_back(dep);
       known_.add_shared(dep);
+    }
+  }
+  // Searches start from the dependencies not settled here, and bounds are
+  // kept for the first ids of their left sides.
+  {
+    std::vector<std::uint64_t> first(words_for(universe), 0);
+    for (std::uint32_t dep = 0; dep < count; ++dep) {
+      IdSpan left = problem.dependencies.left(dep);
+      if (!settled_[dep] && !left.empty()) set_bit(first, left.front());
+    }
+    for (AttributeId id = 0; id < universe; ++id) {
+      if (has_bit(first, id)) bound_keys_.push_back(id);
     }
   }
   // Over a small universe, what every id grows to under the dependencies
@@ -95,7 +107,7 @@ PreservationSearch::PreservationSearch(const Problem& problem,
     unit_ =
         unit_closures(problem.dependencies, settled, universe, options.explain);
     for (AttributeId id = 0; id < universe; ++id) {
-      memoized_[id] = 1;
+      memoized_[id] = true;
       const IdList& closure = unit_.closures[id];
       if (closure.size() > 1 && affordable(kMemos, closure.size() + 1)) {
         known_.add_set_rule(IdSpan(&id, 1), known_.add_set(closure));
@@ -104,7 +116,7 @@ PreservationSearch::PreservationSearch(const Problem& problem,
     unit_.closures = {};
   } else if (options.explain) {
     // Single ids' closures found one by one carry no account of how.
-    std::fill(memoized_.begin(), memoized_.end(), 1);
+    memoized_.assign(universe, true);
   }
 }
 
@@ -168,9 +180,18 @@ std::uint32_t PreservationSearch::store_closure(IdList& members) {
 // closure(z ∩ r) lies within it, and a look that reaches the set's rule
 // finds its closure equal to the set. So a stored closure holding z spares
 // computing closure(X).
+std::uint32_t* PreservationSearch::bounds_of(AttributeId id) {
+  if (bounds_of_.empty()) return nullptr;  // none remembered yet
+  auto key = std::lower_bound(bound_keys_.begin(), bound_keys_.end(), id);
+  if (key == bound_keys_.end() || *key != id) return nullptr;
+  return &bounds_of_[static_cast<std::size_t>(key - bound_keys_.begin()) *
+                     kBoundsPerId];
+}
+
 bool PreservationSearch::reuse_bound(IdSpan ids) {
-  if (ids.empty() || bounds_of_.empty()) return false;
-  std::uint32_t* slots = &bounds_of_[std::size_t{ids.front()} * kBoundsPerId];
+  if (ids.empty()) return false;
+  std::uint32_t* slots = bounds_of(ids.front());
+  if (slots == nullptr) return false;
   for (std::size_t k = 0; k < kBoundsPerId && slots[k] != kNoSet; ++k) {
     const std::uint32_t set = slots[k];
     IdSpan members = all_.set_members(set);
@@ -194,10 +215,11 @@ bool PreservationSearch::reuse_bound(IdSpan ids) {
 
 void PreservationSearch::remember_bound(std::uint32_t set) {
   if (bounds_of_.empty()) {
-    bounds_of_.assign(problem_.universe() * kBoundsPerId, kNoSet);
+    bounds_of_.assign(bound_keys_.size() * kBoundsPerId, kNoSet);
   }
   for (AttributeId id : all_.set_members(set)) {
-    std::uint32_t* slots = &bounds_of_[std::size_t{id} * kBoundsPerId];
+    std::uint32_t* slots = bounds_of(id);
+    if (slots == nullptr) continue;
     std::uint32_t* end = std::find(slots, slots + kBoundsPerId - 1, set);
     std::copy_backward(slots, end, end + 1);
     slots[0] = set;
@@ -211,7 +233,7 @@ void PreservationSearch::load_bound(std::uint32_t set) {
   loaded_bound_ = set;
   // The ids of the bound that a grown set can take: those in some
   // sub-schema. A grown set holding them and its left side is whole.
-  saturation_.assign((problem_.universe() + 63) / 64, 0);
+  saturation_.assign(words_for(problem_.universe()), 0);
   saturation_size_ = 0;
   for (AttributeId id : members) {
     if (in_some_schema(id)) {
@@ -359,7 +381,7 @@ bool PreservationSearch::look(std::uint32_t schema) {
 void PreservationSearch::memoize(IdSpan ids) {
   for (AttributeId id : ids) {
     if (memoized_[id]) continue;
-    memoized_[id] = 1;
+    memoized_[id] = true;
     known_.start(look_, {});
     add_to_run(look_, id);
     known_.propagate(look_);

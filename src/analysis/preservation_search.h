@@ -129,6 +129,7 @@ class PreservationSearch {
   static constexpr std::size_t kLemmaShare = 4;
   bool affordable(Pool pool, std::size_t ids) const;
   std::uint32_t store_closure(IdList& members);
+  std::uint32_t* bounds_of(AttributeId id);
   bool reuse_bound(IdSpan ids);
   void remember_bound(std::uint32_t set);
   void load_bound(std::uint32_t set);
@@ -158,7 +159,7 @@ class PreservationSearch {
   // hold it.
   IdLists added_schemas_;                             // growing
   std::vector<std::vector<std::uint32_t>> added_of_;  // growing
-  std::vector<char> settled_;  // fixed: per dependency, within one schema
+  std::vector<bool> settled_;  // fixed: per dependency, within one schema
   // Explain mode: per dependency the sub-schema holding it, or kNoSchema;
   // per lemma (own rule of known_) its sub-schema; and how single ids'
   // closures were reached, where found all at once.
@@ -166,17 +167,20 @@ class PreservationSearch {
   std::vector<std::uint32_t> lemma_schema_;    // growing
   UnitClosures unit_;                          // fixed
   // Per id, whether what it grows to under known_ has been stored there.
-  std::vector<char> memoized_;  // growing
+  std::vector<bool> memoized_;  // growing
   RuleIndex all_;    // growing: every dependency, then stored closures
   RuleIndex known_;  // growing: dependencies shown preserved, lemmas
   // Stored closures by a hash of their members, so that each is kept once.
   std::unordered_multimap<std::uint64_t, std::uint32_t> closures_;  // growing
-  // Per id, the stored closures holding it last used as bounds, most
-  // recent first, at kBoundsPerId an id: in dense dependency sets most left
-  // sides grow to one of a few closures, and the closures that hold a left
-  // side's first id are where a bound for it is found.
+  // The stored closures last used as bounds that hold an id, most recent
+  // first, at kBoundsPerId an id: in dense dependency sets most left sides
+  // grow to one of a few closures, and the closures that hold a left
+  // side's first id are where a bound for it is found. Kept only for the
+  // first ids of the left sides that searches start from, ascending in
+  // bound_keys_, as those are the only ids a bound is asked for.
   static constexpr std::size_t kBoundsPerId = 4;
-  std::vector<std::uint32_t> bounds_of_;  // growing
+  std::vector<AttributeId> bound_keys_;   // fixed once made
+  std::vector<std::uint32_t> bounds_of_;  // growing, with bound_keys_
 
   // The most ids for which every id's closure is found in one go.
   static constexpr std::size_t kUnitClosureLimit = 256;
@@ -212,11 +216,12 @@ class PreservationSearch {
   // bound it holds; whether it waits in the queue.
   Generations schema_marks_;
   struct SchemaState {
-    std::uint32_t in_z;
+    std::uint32_t in_z : 31;  // ids take 30 bits
+    bool queued : 1;
     std::uint32_t looked_at;
     std::uint32_t in_bound;
-    bool queued;
   };
+  static_assert(sizeof(SchemaState) == 12);
   // Side by side, as a search that touches many sub-schemas reads them all
   // at once.
   std::vector<SchemaState> state_;
