@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cerrno>
 #include <csignal>
 
@@ -22,6 +26,12 @@ ClosedDescriptors prepare_process() {
     }
   }
   std::signal(SIGXFSZ, SIG_IGN);
+#if defined(__GLIBC__)
+  // Blocks from 32 KiB up come straight from the system and go back to it
+  // when freed, so an array that doubles leaves no freed copies resident in
+  // the heap. The default threshold rises to the largest block freed.
+  ::mallopt(M_MMAP_THRESHOLD, 32 * 1024);
+#endif
   return closed;
 }
 

@@ -15,7 +15,8 @@ struct ClosedDescriptors {
 // no file the run opens takes its place, and ignores SIGXFSZ, so that a
 // write past a file-size limit fails as a write rather than killing the
 // process. SIGPIPE keeps its default: a report cut off by a closed pipe
-// ends the run silently, as filters do. Returns which were closed.
+// ends the run silently, as filters do. Has large memory blocks handed
+// back to the system when freed. Returns which were closed.
 ClosedDescriptors prepare_process();
 
 }  // namespace tiskorumo
