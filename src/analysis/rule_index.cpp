@@ -13,9 +13,6 @@ RuleIndex::RuleIndex(std::size_t universe, const RuleSides* shared)
       head_(universe, kNone) {
   // Entries are numbered in 32 bits, the shared rules' first.
   if (shared_count_ >= (std::uint32_t{1} << kKindShift)) throw std::bad_alloc();
-  for (std::uint32_t rule = 0; rule < shared_count_; ++rule) {
-    shared_scanned_.push_back(shared->left(rule).size() > 1);
-  }
 }
 
 void RuleIndex::add_entry(Kind kind, std::uint32_t ref, IdSpan left) {
@@ -34,10 +31,9 @@ void RuleIndex::add_entry(Kind kind, std::uint32_t ref, IdSpan left) {
     entry = static_cast<std::uint32_t>(count);
     entry_.push_back((static_cast<std::uint32_t>(kind) << kKindShift) | ref);
   }
-  if (entry >= next_.size()) next_.resize(std::size_t{entry} + 1, kNotAdded);
-  if (left.size() > 1) {
-    const std::uint32_t scan = scan_of({kind, ref});
-    if (scan >= scans_.size()) scans_.resize(std::size_t{scan} + 1);
+  if (entry >= next_.size()) {
+    next_.resize(std::size_t{entry} + 1, kNotAdded);
+    scans_.resize(std::size_t{entry} + 1);
   }
   // A shared rule added again would be linked twice.
   if (kind == kShared && next_[entry] != kNotAdded) return;
@@ -57,7 +53,6 @@ void RuleIndex::add_shared(std::uint32_t rule) {
 
 void RuleIndex::add_rule(IdSpan left, IdSpan right) {
   std::uint32_t rule = own_.add(left, right);
-  own_scanned_.push_back(left.size() > 1);
   set_of_own_.push_back(kNoSet);
   add_entry(kOwn, rule, left);
 }
@@ -77,7 +72,6 @@ void RuleIndex::add_set_rule(IdSpan left, std::uint32_t set) {
     return;
   }
   std::uint32_t rule = own_.add(left, {});
-  own_scanned_.push_back(left.size() > 1);
   set_of_own_.push_back(set);
   add_entry(kToSet, rule, left);
 }
@@ -87,12 +81,6 @@ RuleIndex::Ref RuleIndex::ref_of(std::uint32_t entry) const {
   const std::uint32_t packed = entry_[entry - shared_count_];
   return {static_cast<Kind>(packed >> kKindShift),
           packed & ((std::uint32_t{1} << kKindShift) - 1)};
-}
-
-std::uint32_t RuleIndex::scan_of(Ref ref) const {
-  return ref.kind == kShared
-             ? shared_scanned_.rank(ref.rule)
-             : shared_scanned_.count() + own_scanned_.rank(ref.rule);
 }
 
 IdSpan RuleIndex::left_of(Ref ref) const {
@@ -218,7 +206,7 @@ bool RuleIndex::propagate(ClosureRun& run) {
       std::size_t position = 1;
       if (left.size() > 1) {
         position =
-            scans_.mark(scan_of(ref))
+            scans_.mark(entry)
                 ? 0
                 : static_cast<std::size_t>(
                       std::lower_bound(left.begin(), left.end(), joined) -

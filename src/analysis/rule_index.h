@@ -22,7 +22,6 @@
 
 #include "analysis/generations.h"
 #include "analysis/problem.h"
-#include "analysis/ranked_bits.h"
 
 namespace tiskorumo {
 
@@ -184,7 +183,6 @@ class RuleIndex {
 
   void add_entry(Kind kind, std::uint32_t ref, IdSpan left);
   Ref ref_of(std::uint32_t entry) const;
-  std::uint32_t scan_of(Ref ref) const;
   IdSpan left_of(Ref ref) const;
   void fire(std::uint32_t entry, Ref ref, ClosureRun& run);
   void fire_set(std::uint32_t set, ClosureRun& run);
@@ -209,12 +207,7 @@ class RuleIndex {
   std::vector<std::uint32_t> unconditional_;  // growing: entries, no left
   // Per id, the stored set of its rule from that id alone, or kNoSet.
   std::vector<std::uint32_t> unit_set_;  // growing
-  // Rules of more than one left id are the ones a run scans: whether each
-  // shared rule and each own rule is one, and their numbering by that, the
-  // shared rules' first.
-  RankedBits shared_scanned_;  // fixed
-  RankedBits own_scanned_;     // growing
-  // Per rule a run scans, whether it has been looked at in the current run.
+  // Per entry, whether it has been looked at in the current run.
   Generations scans_;  // scratch, a generation a run
 };
 
