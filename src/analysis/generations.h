@@ -10,11 +10,14 @@
 
 namespace tiskorumo {
 
+// Stamp is the type of an entry: a narrower one takes less memory, and
+// costs a clearing of every entry once in as many generations.
+template <typename Stamp = std::uint32_t>
 class Generations {
  public:
   // size items, none marked. first is the current generation, which tests
   // set near the wrap-around.
-  explicit Generations(std::size_t size = 0, std::uint32_t first = 1)
+  explicit Generations(std::size_t size = 0, Stamp first = 1)
       : marks_(size, 0), current_(first == 0 ? 1 : first) {}
 
   // Adds items, unmarked.
@@ -30,7 +33,7 @@ class Generations {
     }
   }
 
-  std::uint32_t current() const { return current_; }
+  Stamp current() const { return current_; }
 
   bool marked(std::size_t item) const { return marks_[item] == current_; }
 
@@ -42,8 +45,8 @@ class Generations {
   }
 
  private:
-  std::vector<std::uint32_t> marks_;  // scratch: per item
-  std::uint32_t current_;             // never 0, the value no entry starts at
+  std::vector<Stamp> marks_;  // scratch: per item
+  Stamp current_;             // never 0, the value no entry starts at
 };
 
 }  // namespace tiskorumo

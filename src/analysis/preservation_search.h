@@ -214,12 +214,14 @@ class PreservationSearch {
   // Per sub-schema, valid while schema_marks_ marks it: ids of z it holds;
   // that count when it was last looked at (UINT32_MAX: never); ids of the
   // bound it holds; whether it waits in the queue.
-  Generations schema_marks_;
+  Generations<std::uint16_t> schema_marks_;
   struct SchemaState {
-    std::uint32_t in_z : 31;  // ids take 30 bits
-    bool queued : 1;
+    std::uint32_t in_z;
     std::uint32_t looked_at;
-    std::uint32_t in_bound;
+    // Packed with queued, as in_z is counted up in every look at the state
+    // and in_bound seldom: 2% fewer instructions on a ladder.
+    std::uint32_t in_bound : 31;  // ids take 30 bits
+    bool queued : 1;
   };
   static_assert(sizeof(SchemaState) == 12);
   // Side by side, as a search that touches many sub-schemas reads them all
@@ -242,9 +244,9 @@ class PreservationSearch {
   // single id's closure, and those the derivation holds so far; its steps
   // before they are put in order, by the source that added them; and the
   // ids each adds.
-  Generations needed_;
-  Generations reached_;
-  Generations derived_;
+  Generations<> needed_;
+  Generations<> reached_;
+  Generations<> derived_;
   struct PendingAdd {
     std::uint64_t key;    // the source
     std::size_t member;   // where in z the id joined

@@ -122,7 +122,7 @@ class Interner {
   std::vector<std::uint32_t> copies_;  // per name: most copies in a list
   std::vector<AttributeId> first_id_;  // per name, once assigned
   std::vector<std::uint32_t> seen_;    // per name: copies in this list
-  Generations marks_;                  // per name: seen_ is valid
+  Generations<> marks_;                // per name: seen_ is valid
 };
 
 // Whether every name of right has its own partner in left.

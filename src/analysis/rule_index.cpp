@@ -53,7 +53,6 @@ void RuleIndex::add_shared(std::uint32_t rule) {
 
 void RuleIndex::add_rule(IdSpan left, IdSpan right) {
   std::uint32_t rule = own_.add(left, right);
-  set_of_own_.push_back(kNoSet);
   add_entry(kOwn, rule, left);
 }
 
@@ -71,8 +70,7 @@ void RuleIndex::add_set_rule(IdSpan left, std::uint32_t set) {
     unit_set_[left.front()] = set;
     return;
   }
-  std::uint32_t rule = own_.add(left, {});
-  set_of_own_.push_back(set);
+  std::uint32_t rule = own_.add(left, IdSpan(&set, 1));
   add_entry(kToSet, rule, left);
 }
 
@@ -98,7 +96,7 @@ inline void RuleIndex::fire(std::uint32_t entry, Ref ref, ClosureRun& run) {
   const std::uint32_t caller_source = run.source;
   run.source = encode({ReasonKind::kEntry, entry});
   if (ref.kind == kToSet) {
-    fire_set(set_of_own_[ref.rule], run);
+    fire_set(own_.right(ref.rule).front(), run);
   } else {
     IdSpan ids =
         ref.kind == kShared ? shared_->right(ref.rule) : own_.right(ref.rule);

@@ -152,7 +152,6 @@ class RuleIndex {
   };
   EntryRule entry_rule(std::uint32_t entry) const;
   IdSpan own_left(std::uint32_t rule) const { return own_.left(rule); }
-  IdSpan own_right(std::uint32_t rule) const { return own_.right(rule); }
   // Ids the index has copied or stored itself.
   std::size_t own_ids() const { return own_.id_count() + sets_.id_count(); }
   std::size_t universe() const { return universe_; }
@@ -189,10 +188,10 @@ class RuleIndex {
 
   const RuleSides* shared_;  // fixed
   std::size_t universe_;     // fixed
-  RuleSides own_;            // growing: copied rules, and set rules' lefts
-  std::vector<std::uint32_t> set_of_own_;  // growing: per own rule, or kNoSet
+  // Copied rules, and set rules with their set's number as right side.
+  RuleSides own_;                          // growing
   IdLists sets_;                           // growing
-  Generations sets_added_;  // scratch: sets wholly in the current run
+  Generations<std::uint16_t> sets_added_;  // scratch: sets wholly in the run
   // Entries below shared_count_ are the shared rules of the same numbers,
   // added or not; for each later entry, its kind in the top bits and its
   // rule's number.
@@ -208,7 +207,9 @@ class RuleIndex {
   // Per id, the stored set of its rule from that id alone, or kNoSet.
   std::vector<std::uint32_t> unit_set_;  // growing
   // Per entry, whether it has been looked at in the current run.
-  Generations scans_;  // scratch, a generation a run
+  // Two bytes an entry: a clearing of all once in 65,535 runs costs far
+  // less than the runs.
+  Generations<std::uint16_t> scans_;  // scratch, a generation a run
 };
 
 }  // namespace tiskorumo
