@@ -67,7 +67,7 @@ struct SearchOptions {
   // problem's lists, plus budget_floor, so that they never cost more than
   // a constant times the input.
   double budget_per_id = 0.5;
-  std::size_t budget_floor = std::size_t{1} << 12;
+  std::size_t budget_floor = std::size_t{1} << 14;
 };
 
 inline constexpr std::uint32_t kNoSchema = UINT32_MAX;
