@@ -156,7 +156,7 @@ bool PreservationSearch::affordable(Pool pool, std::size_t ids) const {
   if (pool == kLemmas) return lemma_ids_ + ids <= kLemmaShare * budget_;
   const std::size_t used =
       pool == kClosures ? all_.own_ids() : known_.own_ids() - lemma_ids_;
-  return used + ids <= budget_;
+  return used + ids <= (pool == kMemos ? budget_ / 2 : budget_);
 }
 
 std::uint32_t PreservationSearch::store_closure(IdList& members) {
