@@ -62,8 +62,8 @@ struct SearchOptions {
   // target that looks reach sooner is then not left waiting behind a long
   // run of rules.
   std::size_t known_pause = 64;
-  // Ids that stored closures and single ids' closures may take, each, and
-  // a few times as many for lemmas: budget_per_id for every id of the
+  // Ids that stored closures may take, single ids' closures half as many
+  // and lemmas a few times as many: budget_per_id for every id of the
   // problem's lists, plus budget_floor, so that they never cost more than
   // a constant times the input.
   double budget_per_id = 0.5;
@@ -181,8 +181,9 @@ class PreservationSearch {
   // first ids of the left sides that searches start from, ascending in
   // bound_keys_, as those are the only ids a bound is asked for.
   static constexpr std::size_t kBoundsPerId = 4;
-  std::vector<AttributeId> bound_keys_;   // fixed once made
-  std::vector<std::uint32_t> bounds_of_;  // growing, with bound_keys_
+  std::vector<AttributeId> bound_keys_;  // fixed
+  // Made at the first bound remembered, kBoundsPerId slots a key.
+  std::vector<std::uint32_t> bounds_of_;  // growing
 
   // The most ids for which every id's closure is found in one go.
   static constexpr std::size_t kUnitClosureLimit = 256;
@@ -220,8 +221,9 @@ class PreservationSearch {
   struct SchemaState {
     std::uint32_t in_z;
     std::uint32_t looked_at;
-    // Packed with queued, as in_z is counted up in every look at the state
-    // and in_bound seldom: 2% fewer instructions on a ladder.
+    // queued is packed beside in_bound, which is seldom written, rather
+    // than beside in_z, which is counted up for every id that joins z: 2%
+    // fewer instructions on a ladder.
     std::uint32_t in_bound : 31;  // ids take 30 bits
     bool queued : 1;
   };
