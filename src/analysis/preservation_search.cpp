@@ -151,12 +151,23 @@ std::uint32_t PreservationSearch::within_one_schema(std::uint32_t dep) const {
 // closures stored early on a ladder of 8,000 levels took every id, the
 // lemmas that spare each probe a walk back over the ladder found none left,
 // and the run went from 1 s at 4,000 levels to 278 s. Without lemmas a
-// look repeats in every search that needs it, so they get the most.
+// look repeats in every search that needs it, so they get the most. Stored
+// closures get one and a half times the budget: with the budget alone the
+// 2-name ladder of 4,000 levels took 9.61 G instructions, with that share
+// 9.08 G, and with twice the budget 8.91 G but 4.2 bytes per input byte at
+// 8,000 levels. Single ids' closures get half: on the memo chain, which
+// stores the most of them, the run takes as many instructions as with the
+// whole and 0.15 bytes less per input byte.
 bool PreservationSearch::affordable(Pool pool, std::size_t ids) const {
-  if (pool == kLemmas) return lemma_ids_ + ids <= kLemmaShare * budget_;
-  const std::size_t used =
-      pool == kClosures ? all_.own_ids() : known_.own_ids() - lemma_ids_;
-  return used + ids <= (pool == kMemos ? budget_ / 2 : budget_);
+  switch (pool) {
+    case kLemmas:
+      return lemma_ids_ + ids <= kLemmaShare * budget_;
+    case kClosures:
+      return all_.own_ids() + ids <= budget_ + budget_ / 2;
+    case kMemos:
+      return known_.own_ids() - lemma_ids_ + ids <= budget_ / 2;
+  }
+  return false;
 }
 
 std::uint32_t PreservationSearch::store_closure(IdList& members) {

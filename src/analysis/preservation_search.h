@@ -62,10 +62,11 @@ struct SearchOptions {
   // target that looks reach sooner is then not left waiting behind a long
   // run of rules.
   std::size_t known_pause = 64;
-  // Ids that stored closures may take, single ids' closures half as many
-  // and lemmas a few times as many: budget_per_id for every id of the
-  // problem's lists, plus budget_floor, so that they never cost more than
-  // a constant times the input.
+  // The budget in ids, of which each kind of fact the search stores may
+  // take a share (stored closures one and a half, single ids' closures a
+  // half, lemmas four): budget_per_id for every id of the problem's lists,
+  // plus budget_floor, so that they never cost more than a constant times
+  // the input.
   double budget_per_id = 0.5;
   std::size_t budget_floor = std::size_t{1} << 14;
 };
@@ -125,9 +126,8 @@ class PreservationSearch {
   // What a budget is kept for: closures stored in all_, lemmas and
   // single ids' closures in known_.
   enum Pool { kClosures, kLemmas, kMemos };
-  // Lemmas may take this many times the budget, single ids' closures half
-  // of it: on the memo chain, which stores the most of them, the half takes
-  // as many instructions as the whole and 0.15 bytes less per input byte.
+  // Lemmas may take this many times the budget; see affordable for the
+  // other pools' shares.
   static constexpr std::size_t kLemmaShare = 4;
   bool affordable(Pool pool, std::size_t ids) const;
   std::uint32_t store_closure(IdList& members);
