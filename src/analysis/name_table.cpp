@@ -19,7 +19,8 @@ std::size_t NameTable::slot_of(std::string_view name,
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const std::uint32_t entry = slots_[slot];
-    if (entry == 0 || names_[entry - 1] == name) return slot;
+    if (entry == 0) return slot;
+    if (hashes_[entry - 1] == hash && names_[entry - 1] == name) return slot;
   }
 }
 
@@ -27,10 +28,9 @@ void NameTable::grow() {
   std::vector<std::uint32_t> old = std::move(slots_);
   slots_.assign(old.empty() ? 16 : 2 * old.size(), 0);
   const std::size_t mask = slots_.size() - 1;
-  // Hashes are found again rather than kept: four bytes a name less.
   for (std::uint32_t entry : old) {
     if (entry == 0) continue;
-    std::size_t slot = hash_of(names_[entry - 1]) & mask;
+    std::size_t slot = hashes_[entry - 1] & mask;
     while (slots_[slot] != 0) slot = (slot + 1) & mask;
     slots_[slot] = entry;
   }
@@ -38,11 +38,13 @@ void NameTable::grow() {
 
 std::pair<std::uint32_t, bool> NameTable::add(std::string_view name) {
   if (2 * (names_.size() + 1) > slots_.size()) grow();
-  const std::size_t slot = slot_of(name, hash_of(name));
+  const std::uint32_t hash = hash_of(name);
+  const std::size_t slot = slot_of(name, hash);
   if (slots_[slot] != 0) return {slots_[slot] - 1, false};
   // Numbers are 32 bits; as many names cannot be held anyway.
   if (names_.size() >= kNotFound - 1) throw std::bad_alloc();
   names_.push_back(name);
+  hashes_.push_back(hash);
   slots_[slot] = static_cast<std::uint32_t>(names_.size());
   return {slots_[slot] - 1, true};
 }

@@ -29,6 +29,7 @@ class NameTable {
   void grow();
 
   std::vector<std::string_view> names_;  // growing: per number
+  std::vector<std::uint32_t> hashes_;    // growing: per number
   // Per slot, a number plus one, or 0 when empty; at most half are used.
   std::vector<std::uint32_t> slots_;  // growing, a power of two long
 };
