@@ -427,18 +427,17 @@ NameScan scan_names(const Input& input) {
   NameScan scan;
   NameTable in_schemas;
   NameTable blank_edged_names;
-  auto note_blanks = [&](std::string_view text, std::size_t line) {
-    for (std::string_view name : CommaSeparated(text)) {
-      if (blank_edged(name) && blank_edged_names.add(name).second) {
-        scan.blanks.push_back(shown_name(name) + " (line " + number(line) +
-                              ")");
-      }
+  auto note_blank = [&](std::string_view name, std::size_t line) {
+    if (blank_edged(name) && blank_edged_names.add(name).second) {
+      scan.blanks.push_back(shown_name(name) + " (line " + number(line) + ")");
     }
   };
   for (std::size_t i = 0; i < input.schema_count(); ++i) {
     const std::string_view line = input.schema_line(i);
-    for (std::string_view name : CommaSeparated(line)) in_schemas.add(name);
-    note_blanks(line, Input::schema_line_number(i));
+    for (std::string_view name : CommaSeparated(line)) {
+      in_schemas.add(name);
+      note_blank(name, Input::schema_line_number(i));
+    }
     if (line.find("->") != std::string_view::npos) {
       scan.arrows.push_back(number(Input::schema_line_number(i)));
     }
@@ -448,8 +447,8 @@ NameScan scan_names(const Input& input) {
     const std::size_t line = input.dependency_line_number(j);
     DependencyText text = split_dependency(input.dependency_line(j));
     for (std::string_view side : {text.left, text.right}) {
-      note_blanks(side, line);
       for (std::string_view name : CommaSeparated(side)) {
+        note_blank(name, line);
         if (in_schemas.find(name) == NameTable::kNotFound &&
             unheld_names.add(name).second) {
           scan.unheld.push_back(shown_name(name) + " (line " + number(line) +
