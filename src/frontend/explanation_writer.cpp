@@ -427,9 +427,12 @@ NameScan scan_names(const Input& input) {
   NameScan scan;
   NameTable in_schemas;
   NameTable blank_edged_names;
+  auto on_line = [](std::string_view name, std::size_t line) {
+    return shown_name(name) + " (line " + number(line) + ")";
+  };
   auto note_blank = [&](std::string_view name, std::size_t line) {
     if (blank_edged(name) && blank_edged_names.add(name).second) {
-      scan.blanks.push_back(shown_name(name) + " (line " + number(line) + ")");
+      scan.blanks.push_back(on_line(name, line));
     }
   };
   for (std::size_t i = 0; i < input.schema_count(); ++i) {
@@ -451,8 +454,7 @@ NameScan scan_names(const Input& input) {
         note_blank(name, line);
         if (in_schemas.find(name) == NameTable::kNotFound &&
             unheld_names.add(name).second) {
-          scan.unheld.push_back(shown_name(name) + " (line " + number(line) +
-                                ")");
+          scan.unheld.push_back(on_line(name, line));
         }
       }
     }
