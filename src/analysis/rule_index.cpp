@@ -10,15 +10,13 @@ RuleIndex::RuleIndex(std::size_t universe, const RuleSides* shared)
     : shared_(shared),
       universe_(universe),
       shared_count_(shared == nullptr ? 0 : shared->size()),
-      head_(universe, kNone) {
-  // Entries are numbered in 32 bits, the shared rules' first.
-  if (shared_count_ >= (std::uint32_t{1} << kKindShift)) throw std::bad_alloc();
-}
+      head_(universe, kNone) {}
 
 void RuleIndex::add_entry(Kind kind, std::uint32_t ref, IdSpan left) {
   assert(std::is_sorted(left.begin(), left.end()));
   // An entry packs its kind beside a 30-bit number, and so does a reason;
-  // more rules than that cannot be held in memory anyway.
+  // more rules than that cannot be held in memory anyway. The shared rules'
+  // entries come first, so count covers them all.
   const std::size_t count = shared_count_ + entry_.size();
   if (count >= (std::uint32_t{1} << kKindShift) ||
       ref >= (std::uint32_t{1} << kKindShift)) {
