@@ -68,8 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (preserves(problem, options) != expected) {
     fail("procedure with the fuzzed options differs", c);
   }
+  const ExplainLimits limits =
+      bytes.ConsumeBool()
+          ? ExplainLimits::all()
+          : ExplainLimits{bytes.ConsumeIntegralInRange<std::size_t>(0, 3),
+                          bytes.ConsumeIntegralInRange<std::size_t>(0, 3),
+                          bytes.ConsumeIntegralInRange<std::size_t>(0, 16)};
+  ClosureCache closures(problem);
   const std::string claim =
-      check_explanation(c, problem, explain(problem, options));
+      check_explanation(c, problem, explain(problem, closures, limits, options),
+                        closures, limits);
   if (!claim.empty()) fail("explanation: " + claim, c);
   return 0;
 }

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "analysis/attribute_sets.h"
+#include "analysis/closure_cache.h"
 #include "analysis/explanation.h"
+#include "analysis/lost_trace.h"
 #include "random_inputs.h"
 #include "reference_model.h"
 
@@ -43,11 +45,16 @@ inline const AttributeList& input_schema(const Decomposition& decomposition,
 
 }  // namespace explanation_checks
 
-// Checks every claim of the explanation against the literal algorithms;
-// returns the first one that fails, or "".
+// Checks every claim of the explanation, gathered within limits, against
+// the literal algorithms: the verdict, the accounting, each lost
+// dependency's grown set, missing names, rows and the trace of its test,
+// the repair, and every step of the derivations with the closure it shows;
+// returns the first claim that fails, or "".
 inline std::string check_explanation(const RandomCase& c,
                                      const Problem& problem,
-                                     const Explanation& explanation) {
+                                     const Explanation& explanation,
+                                     ClosureCache& closures,
+                                     const ExplainLimits& limits) {
   using namespace explanation_checks;
   const DependencyList& deps = c.dependencies;
   if (explanation.preserved() != reference_procedure(c.decomposition, deps)) {
@@ -58,20 +65,39 @@ inline std::string check_explanation(const RandomCase& c,
   for (std::uint32_t holder : explanation.holding_schema) {
     held += holder != kNoSchema;
   }
-  if (held + explanation.derivations.size() + explanation.lost.size() !=
+  if (held + explanation.derived + explanation.lost.size() !=
       problem.dependencies.size()) {
     return "accounting";
   }
+  if (explanation.derivations.size() !=
+      std::min(explanation.derived, limits.full_derivations)) {
+    return "derivations within the limit";
+  }
   std::vector<char> lost(problem.dependencies.size(), 0);
+  Tracer tracer(problem, closures);
+  std::size_t kept = 0;
+  bool passed_over = false;
   for (const LostDependency& l : explanation.lost) {
     lost[l.dependency] = 1;
     const Dependency& d =
         input_dependency(deps, problem.dependency_origin[l.dependency]);
-    AttributeList grown = names_of(problem, l.grown);
-    if (grown != reference_grown_set(c.decomposition, deps, d)) {
-      return "grown set";
+    const AttributeList expected =
+        reference_grown_set(c.decomposition, deps, d);
+    AttributeList missing = names_of(problem, l.missing);
+    AttributeList missed = d.right;
+    for (const std::string& name : expected) {
+      auto it = std::find(missed.begin(), missed.end(), name);
+      if (it != missed.end()) missed.erase(it);
     }
-    if (l.missing.empty() || Subset(d.right, grown)) return "missing";
+    if (missing.empty() || missing != missed) return "missing";
+    // The grown sets kept are those of the first lost dependencies.
+    if (l.grown == kNotKept) {
+      passed_over = true;
+      continue;
+    }
+    if (passed_over || ++kept > limits.full_lost) return "grown sets kept";
+    AttributeList grown = names_of(problem, explanation.grown_sets[l.grown]);
+    if (grown != expected) return "grown set";
     // The two rows: the grown set meets each sub-schema in a closed part.
     for (const AttributeList& r : c.decomposition) {
       AttributeList part = Intersection(grown, r);
@@ -79,13 +105,66 @@ inline std::string check_explanation(const RandomCase& c,
         return "counterexample";
       }
     }
+    // The trace, look by look, as the literal test makes it.
+    const LostTrace trace = tracer.trace(l.dependency, SIZE_MAX);
+    const ReferenceTrace literal = reference_trace(c.decomposition, deps, d);
+    if (!trace.complete ||
+        names_of(problem, trace.left_closure) !=
+            reference_closure(d.left, deps) ||
+        names_of(problem, trace.grown) != expected ||
+        trace.passes != literal.passes ||
+        trace.looks.size() != literal.looks.size()) {
+      return "trace";
+    }
+    for (std::size_t k = 0; k < trace.looks.size(); ++k) {
+      const TraceLook& look = trace.looks[k];
+      const ReferenceLook& want = literal.looks[k];
+      if (look.pass != want.pass ||
+          problem.schema_origin[look.schema] != want.schema ||
+          names_of(problem, look.start) != want.start ||
+          names_of(problem, look.closure_in_schema) != want.closure_in_schema ||
+          names_of(problem, look.adds) != want.adds) {
+        return "trace look";
+      }
+    }
   }
-  if (explanation.repair_checked != true) return "repair not checked";
-  Decomposition repaired = c.decomposition;
-  for (const IdList& schema : explanation.repair) {
-    repaired.push_back(names_of(problem, schema));
+
+  // The repair: each lost dependency repaired by one added sub-schema that
+  // holds its left side and what its grown set lacks; none inside another;
+  // and the decomposition with them preserving.
+  const Repair& repair = explanation.repair;
+  if (!repair.checked) return "repair not checked";
+  std::vector<int> repaired(explanation.lost.size(), 0);
+  for (std::size_t k = 0; k < repair.schemas.size(); ++k) {
+    IdSpan schema = repair.schemas[k];
+    for (std::uint32_t l : repair.repairs[k]) {
+      ++repaired[l];
+      IdSpan left = problem.dependencies.left(explanation.lost[l].dependency);
+      const IdList& missing = explanation.lost[l].missing;
+      if (!std::includes(schema.begin(), schema.end(), left.begin(),
+                         left.end()) ||
+          !std::includes(schema.begin(), schema.end(), missing.begin(),
+                         missing.end())) {
+        return "repair does not hold its dependency";
+      }
+    }
+    for (std::size_t other = 0; other < repair.schemas.size(); ++other) {
+      IdSpan larger = repair.schemas[other];
+      if (other != k && std::includes(larger.begin(), larger.end(),
+                                      schema.begin(), schema.end())) {
+        return "repair inside another";
+      }
+    }
   }
-  if (!reference_procedure(repaired, deps)) return "repair";
+  if (std::any_of(repaired.begin(), repaired.end(),
+                  [](int n) { return n != 1; })) {
+    return "repair coverage";
+  }
+  Decomposition fixed = c.decomposition;
+  for (std::size_t k = 0; k < repair.schemas.size(); ++k) {
+    fixed.push_back(names_of(problem, repair.schemas[k]));
+  }
+  if (!reference_procedure(fixed, deps)) return "repair";
 
   const Derivations& derivations = explanation.derivations;
   for (std::size_t k = 0; k < derivations.size(); ++k) {
@@ -104,10 +183,15 @@ inline std::string check_explanation(const RandomCase& c,
       if (step.kind == StepKind::kSubSchema) {
         const AttributeList& r =
             input_schema(c.decomposition, problem.schema_origin[step.index]);
-        if (!Subset(from, r) ||
-            !Subset(adds, Intersection(reference_closure(from, deps), r))) {
+        const AttributeList shown = names_of(
+            problem,
+            closures.closure_within(step.from, problem.schemas[step.index]));
+        const AttributeList within =
+            Intersection(reference_closure(from, deps), r);
+        if (!Subset(from, r) || !Subset(adds, within)) {
           return "sub-schema step";
         }
+        if (shown != within) return "sub-schema step closure";
       } else {
         const bool shown =
             explanation.holding_schema[step.index] != kNoSchema ||

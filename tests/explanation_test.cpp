@@ -29,6 +29,11 @@ TEST(ExplanationTest, ClaimsHoldOnRandomInputs) {
     SearchOptions options;
   } kOptions[] = {
       {"default", {}}, {"no memo", no_memo}, {"no lemmas", no_lemmas}};
+  // Everything, and limits small enough for the cases to pass them.
+  const struct {
+    const char* name;
+    ExplainLimits limits;
+  } kLevels[] = {{"all", ExplainLimits::all()}, {"bounded", {1, 2, 8}}};
   for (const auto& shape : kShapes) {
     std::mt19937 random(4242);
     std::size_t lost = 0;
@@ -37,12 +42,19 @@ TEST(ExplanationTest, ClaimsHoldOnRandomInputs) {
       RandomCase c = random_case(random, shape.shape);
       Problem problem = make_problem(c.decomposition, c.dependencies);
       for (const auto& entry : kOptions) {
-        Explanation explanation = explain(problem, entry.options);
-        lost += explanation.lost.size();
-        derived += explanation.derivations.size();
-        ASSERT_EQ(check_explanation(c, problem, explanation), "")
-            << entry.name << ", " << shape.name << " case " << i << "\n"
-            << describe(c);
+        for (const auto& level : kLevels) {
+          ClosureCache closures(problem);
+          Explanation explanation =
+              explain(problem, closures, level.limits, entry.options);
+          lost += explanation.lost.size();
+          derived += explanation.derivations.size();
+          ASSERT_EQ(check_explanation(c, problem, explanation, closures,
+                                      level.limits),
+                    "")
+              << entry.name << ", " << level.name << ", " << shape.name
+              << " case " << i << "\n"
+              << describe(c);
+        }
       }
     }
     // Both kinds of claim must be well represented for the check to mean

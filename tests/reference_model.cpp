@@ -32,6 +32,43 @@ AttributeList reference_grown_set(const Decomposition& decomposition,
   }
 }
 
+ReferenceTrace reference_trace(const Decomposition& decomposition,
+                               const DependencyList& dependencies,
+                               const Dependency& dependency) {
+  ReferenceTrace trace;
+  AttributeList z = dependency.left;
+  for (;;) {
+    ++trace.passes;
+    AttributeList snapshot = z;
+    std::size_t index = 0;
+    for (const AttributeList& r : decomposition) {
+      AttributeList t = Intersection(z, r);
+      AttributeList u = Intersection(reference_closure(t, dependencies), r);
+      AttributeList grown = Union(z, u);
+      if (!Equals(grown, z)) {
+        // What u holds beyond z, copies counted.
+        AttributeList adds;
+        AttributeList rest = u;
+        for (const std::string& name : z) {
+          for (auto it = rest.begin(); it != rest.end(); ++it) {
+            if (*it == name) {
+              rest.erase(it);
+              break;
+            }
+          }
+        }
+        adds = rest;
+        trace.looks.push_back({trace.passes, index, t, u, adds});
+      }
+      z = std::move(grown);
+      ++index;
+    }
+    if (Equals(z, snapshot)) break;
+  }
+  trace.grown = z;
+  return trace;
+}
+
 bool reference_procedure(const Decomposition& decomposition,
                          const DependencyList& dependencies) {
   bool preserved = true;

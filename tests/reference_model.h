@@ -5,6 +5,9 @@
 #ifndef TISKORUMO_TESTS_REFERENCE_MODEL_H_
 #define TISKORUMO_TESTS_REFERENCE_MODEL_H_
 
+#include <cstddef>
+#include <vector>
+
 #include "analysis/dependency_types.h"
 
 namespace tiskorumo {
@@ -19,6 +22,28 @@ bool reference_procedure(const Decomposition& decomposition,
 AttributeList reference_grown_set(const Decomposition& decomposition,
                                   const DependencyList& dependencies,
                                   const Dependency& dependency);
+
+// One look of the grown-set test that added something: in which pass, at
+// which sub-schema (its index in the decomposition), from z ∩ r, what the
+// closure of that holds of r, and what of it z lacked.
+struct ReferenceLook {
+  std::size_t pass;
+  std::size_t schema;
+  AttributeList start;
+  AttributeList closure_in_schema;
+  AttributeList adds;
+};
+
+// The passes of the grown-set test of dependency, the looks that added
+// something in order; passes counts the last, which adds nothing.
+struct ReferenceTrace {
+  std::vector<ReferenceLook> looks;
+  std::size_t passes = 0;
+  AttributeList grown;
+};
+ReferenceTrace reference_trace(const Decomposition& decomposition,
+                               const DependencyList& dependencies,
+                               const Dependency& dependency);
 
 }  // namespace tiskorumo
 

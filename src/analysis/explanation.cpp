@@ -1,48 +1,81 @@
 #include "analysis/explanation.h"
 
 #include <algorithm>
-#include <iterator>
+#include <unordered_map>
+
+#include "analysis/derivation_builder.h"
+#include "analysis/rule_index.h"
 
 namespace tiskorumo {
 
-Explanation explain(const Problem& problem, SearchOptions options) {
+namespace {
+
+std::uint64_t hash_ids(IdSpan ids) {
+  std::uint64_t h = 0xcbf29ce484222325 ^ ids.size();
+  for (AttributeId id : ids) h = (h ^ id) * 0x100000001b3;
+  return h ^ (h >> 31);
+}
+
+}  // namespace
+
+Explanation explain(const Problem& problem, ClosureCache& closures,
+                    const ExplainLimits& limits, SearchOptions options) {
   options.explain = true;
-  PreservationSearch search(problem, options);
   const RuleSides& deps = problem.dependencies;
   const auto count = static_cast<std::uint32_t>(deps.size());
   Explanation explanation;
   explanation.derivations = Derivations(&deps);
-  for (std::uint32_t dep = 0; dep < count; ++dep) {
-    if (search.decide(dep)) {
-      if (search.holding_schema(dep) == kNoSchema) {
-        search.derive(dep, explanation.derivations);
+  {
+    PreservationSearch search(problem, options);
+    DerivationBuilder builder(problem);
+    std::unordered_multimap<std::uint64_t, std::uint32_t> grown_by_hash;
+    bool keeping = true;
+    for (std::uint32_t dep = 0; dep < count; ++dep) {
+      if (search.decide(dep)) {
+        if (search.holding_schema(dep) != kNoSchema) continue;
+        if (explanation.derived++ < limits.full_derivations) {
+          builder.build(search, dep, explanation.derivations);
+        }
+        continue;
       }
-      continue;
+      LostDependency lost{dep, kNotKept, {}};
+      for (AttributeId id : deps.right(dep)) {
+        if (!in_run(search.grown_run(), id)) lost.missing.push_back(id);
+      }
+      // The grown sets kept are those of the first lost dependencies.
+      keeping = keeping && explanation.lost.size() < limits.full_lost &&
+                explanation.grown_sets.id_count() +
+                        search.grown_run().members.size() <=
+                    limits.kept_ids;
+      if (keeping) {
+        const IdList grown = search.grown_set();
+        const std::uint64_t hash = hash_ids(grown);
+        auto [first, last] = grown_by_hash.equal_range(hash);
+        for (auto it = first; it != last; ++it) {
+          IdSpan kept = explanation.grown_sets[it->second];
+          if (std::equal(kept.begin(), kept.end(), grown.begin(),
+                         grown.end())) {
+            lost.grown = it->second;
+            break;
+          }
+        }
+        if (lost.grown == kNotKept) {
+          lost.grown =
+              static_cast<std::uint32_t>(explanation.grown_sets.size());
+          explanation.grown_sets.add(grown);
+          grown_by_hash.emplace(hash, lost.grown);
+        }
+      }
+      explanation.lost.push_back(std::move(lost));
     }
-    LostDependency lost{dep, search.grown_set(), {}};
-    IdSpan right = deps.right(dep);
-    std::set_difference(right.begin(), right.end(), lost.grown.begin(),
-                        lost.grown.end(), std::back_inserter(lost.missing));
-    explanation.lost.push_back(std::move(lost));
+    explanation.holding_schema = search.release_holding_schemas();
   }
-
+  std::vector<LostSides> sides;
+  sides.reserve(explanation.lost.size());
   for (const LostDependency& lost : explanation.lost) {
-    if (search.decide_again(lost.dependency)) continue;
-    IdSpan left = deps.left(lost.dependency);
-    IdSpan right = deps.right(lost.dependency);
-    IdList schema;
-    std::set_union(left.begin(), left.end(), right.begin(), right.end(),
-                   std::back_inserter(schema));
-    search.add_schema(schema);
-    explanation.repair.push_back(std::move(schema));
-    explanation.repair_for.push_back(lost.dependency);
+    sides.push_back({lost.dependency, lost.missing});
   }
-  explanation.repair_checked =
-      std::all_of(explanation.lost.begin(), explanation.lost.end(),
-                  [&search](const LostDependency& lost) {
-                    return search.decide_again(lost.dependency);
-                  });
-  explanation.holding_schema = search.release_holding_schemas();
+  explanation.repair = plan_repair(problem, sides, closures);
   return explanation;
 }
 

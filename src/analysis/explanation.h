@@ -4,48 +4,63 @@
 #ifndef TISKORUMO_ANALYSIS_EXPLANATION_H_
 #define TISKORUMO_ANALYSIS_EXPLANATION_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "analysis/closure_cache.h"
 #include "analysis/derivations.h"
 #include "analysis/preservation_search.h"
 #include "analysis/problem.h"
+#include "analysis/repair.h"
 
 namespace tiskorumo {
 
-// A dependency that is not preserved, with its whole grown set: two rows
-// that agree exactly on that set satisfy, projected onto every sub-schema,
-// every dependency that holds within it, yet break this one.
+// How much of the explanation is gathered in full: the grown sets of the
+// first lost dependencies, up to the first that would make them take more
+// than kept_ids ids, and the
+// derivations of the first dependencies preserved across sub-schemas.
+// The rest is counted and listed. all() gathers everything.
+struct ExplainLimits {
+  std::size_t full_lost = 50;
+  std::size_t full_derivations = 50;
+  std::size_t kept_ids = std::size_t{1} << 20;
+  static ExplainLimits all() { return {SIZE_MAX, SIZE_MAX, SIZE_MAX}; }
+};
+
+inline constexpr std::uint32_t kNotKept = UINT32_MAX;
+
+// A dependency that is not preserved. Two rows that agree exactly on its
+// grown set satisfy, projected onto every sub-schema, every dependency that
+// follows from the given ones and lies within it, yet break this one.
 struct LostDependency {
-  std::uint32_t dependency;  // in the problem
-  IdList grown;              // ascending
-  IdList missing;            // its right side's ids outside grown
+  std::uint32_t dependency;        // in the problem
+  std::uint32_t grown = kNotKept;  // its grown set's number, if kept
+  IdList missing;                  // its right side's ids outside the set
 };
 
 struct Explanation {
   // Per dependency of the problem, the sub-schema that holds it whole, or
   // kNoSchema.
   std::vector<std::uint32_t> holding_schema;
-  // How each preserved dependency that lies in no single sub-schema is
-  // preserved: steps that grow its left side until it holds its right side;
-  // in input order.
+  // How the first preserved dependencies that lie in no single sub-schema
+  // are preserved: steps that grow the left side until it holds the right
+  // side; in input order. derived counts them all.
   Derivations derivations;
+  std::size_t derived = 0;
   std::vector<LostDependency> lost;  // in input order
-  // Sub-schemas to add, each the union of one lost dependency's sides,
-  // unless those added before it preserve that dependency already.
-  std::vector<IdList> repair;
-  std::vector<std::uint32_t> repair_for;  // the lost dependency of each
-  // Whether deciding the lost dependencies again with the repair added
-  // found every one preserved; the others stay preserved, since adding
-  // sub-schemas only lets more follow.
-  bool repair_checked = false;
+  // The distinct grown sets kept, ascending each.
+  IdLists grown_sets;
+  Repair repair;
 
   bool preserved() const { return lost.empty(); }
 };
 
 // Decides every dependency of problem with the same search as the verdict,
-// and gathers the explanation.
-Explanation explain(const Problem& problem, SearchOptions options = {});
+// and gathers the explanation within limits; closures serves the repair's
+// check and afterwards the writer's traces.
+Explanation explain(const Problem& problem, ClosureCache& closures,
+                    const ExplainLimits& limits, SearchOptions options = {});
 
 }  // namespace tiskorumo
 

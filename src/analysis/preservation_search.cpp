@@ -28,10 +28,7 @@ PreservationSearch::PreservationSearch(const Problem& problem,
       all_(problem.universe(), &problem.dependencies),
       known_(problem.universe(), &problem.dependencies),
       schema_marks_(problem.schemas.size()),
-      state_(problem.schemas.size()),
-      needed_(options.explain ? problem.universe() : 0),
-      reached_(options.explain ? problem.universe() : 0),
-      derived_(options.explain ? problem.universe() : 0) {
+      state_(problem.schemas.size()) {
   known_slack_ = options.known_slack;
   const std::size_t universe = problem.universe();
   const std::size_t input_ids =
@@ -575,124 +572,27 @@ void PreservationSearch::add_schema(IdSpan ids) {
   resize_schema_scratch();
 }
 
-void PreservationSearch::derive(std::uint32_t dep, Derivations& out) {
-  assert(options_.explain);
-  const RuleSides& deps = problem_.dependencies;
-  const std::size_t universe = problem_.universe();
-  needed_.clear_all();
-  pending_.clear();
-  pending_adds_.clear();
-  for (AttributeId id : deps.right(dep)) needed_.mark(id);
-  auto need = [this](IdSpan ids) {
-    for (AttributeId id : ids) needed_.mark(id);
-  };
-  // A needed id and the source that added it; ids of one source make one
-  // step, taken where the first of them is needed.
-  auto add_step = [this](std::uint64_t key, std::size_t member,
-                         std::uint32_t order, StepKind kind,
-                         std::uint32_t index, IdSpan from, AttributeId id) {
-    pending_adds_.push_back({key, member, order, kind, index, from, id});
-  };
-  // How target is reached from the single id a under the dependencies that
-  // lie within single sub-schemas: the rule that added it, after its left
-  // side.
-  auto expand = [&](AttributeId a, AttributeId target, std::size_t member) {
-    reached_.clear_all();
-    reached_.mark(a);
-    expanding_.assign(1, target);
-    while (!expanding_.empty()) {
-      AttributeId b = expanding_.back();
-      expanding_.pop_back();
-      if (!reached_.mark(b)) continue;
-      const std::size_t at = std::size_t{a} * universe + b;
-      const std::uint32_t rule = unit_.rule[at];
-      assert(rule != UnitClosures::kNoRule);
-      add_step((std::uint64_t{2} << 62) | (std::uint64_t{a} << 32) | rule,
-               member, unit_.order[at], StepKind::kDependency, rule,
-               deps.left(rule), b);
-      for (AttributeId l : deps.left(rule)) expanding_.push_back(l);
-    }
-  };
+PreservationSearch::Source PreservationSearch::source_of(
+    std::uint32_t entry) const {
+  const RuleIndex::EntryRule rule = known_.entry_rule(entry);
+  if (rule.shared) {
+    return {true, rule.rule, problem_.dependencies.left(rule.rule)};
+  }
+  return {false, lemma_schema_[rule.rule], known_.own_left(rule.rule)};
+}
 
-  const IdList& members = grown_.members;
-  for (std::size_t i = members.size(); i-- > 0;) {
-    const AttributeId m = members[i];
-    if (!needed_.marked(m)) continue;
-    const Reason reason = decode(grown_.reasons[i]);
-    switch (reason.kind) {
-      case ReasonKind::kStart:
-        if (reason.value == kBaseReason) {
-          // m lies in closure(∅) and in some sub-schema.
-          const std::uint32_t r =
-              schemas_of_begin_[m] != schemas_of_begin_[m + 1]
-                  ? schemas_of_[schemas_of_begin_[m]]
-                  : added_of_[m].front();
-          add_step((std::uint64_t{3} << 62) | m, i, 0, StepKind::kSubSchema, r,
-                   {}, m);
-        }
-        break;
-      case ReasonKind::kCaller: {
-        const LookRecord& look = looks_[reason.value];
-        IdSpan start = IdSpan(look_ids_).subspan(
-            look.start_begin, look.start_end - look.start_begin);
-        add_step(grown_.reasons[i], i, 0, StepKind::kSubSchema, look.schema,
-                 start, m);
-        need(start);
-        break;
-      }
-      case ReasonKind::kEntry: {
-        const RuleIndex::EntryRule rule = known_.entry_rule(reason.value);
-        IdSpan from =
-            rule.shared ? deps.left(rule.rule) : known_.own_left(rule.rule);
-        add_step(grown_.reasons[i], i, 0,
-                 rule.shared ? StepKind::kDependency : StepKind::kSubSchema,
-                 rule.shared ? rule.rule : lemma_schema_[rule.rule], from, m);
-        need(from);
-        break;
-      }
-      case ReasonKind::kUnitSet:
-        needed_.mark(reason.value);
-        expand(reason.value, m, i);
-        break;
-    }
-  }
+PreservationSearch::Look PreservationSearch::look_record(
+    std::uint32_t k) const {
+  const LookRecord& look = looks_[k];
+  return {look.schema,
+          IdSpan(look_ids_).subspan(look.start_begin,
+                                    look.start_end - look.start_begin)};
+}
 
-  std::sort(pending_adds_.begin(), pending_adds_.end(),
-            [](const PendingAdd& a, const PendingAdd& b) {
-              return a.key != b.key ? a.key < b.key : a.id < b.id;
-            });
-  for (std::size_t begin = 0; begin < pending_adds_.size();) {
-    std::size_t end = begin;
-    std::size_t member = pending_adds_[begin].member;
-    while (end < pending_adds_.size() &&
-           pending_adds_[end].key == pending_adds_[begin].key) {
-      member = std::min(member, pending_adds_[end].member);
-      ++end;
-    }
-    pending_.push_back({member, pending_adds_[begin].order, begin, end});
-    begin = end;
-  }
-  // The steps in the order their ids joined; each id is added once, by the
-  // first step that adds it.
-  std::sort(pending_.begin(), pending_.end(),
-            [](const PendingStep& x, const PendingStep& y) {
-              return x.member != y.member ? x.member < y.member
-                                          : x.order < y.order;
-            });
-  derived_.clear_all();
-  for (AttributeId id : deps.left(dep)) derived_.mark(id);
-  out.begin(dep);
-  for (const PendingStep& step : pending_) {
-    step_adds_.clear();
-    for (std::size_t k = step.adds_begin; k < step.adds_end; ++k) {
-      if (derived_.mark(pending_adds_[k].id)) {
-        step_adds_.push_back(pending_adds_[k].id);
-      }
-    }
-    if (step_adds_.empty()) continue;
-    const PendingAdd& source = pending_adds_[step.adds_begin];
-    out.add(source.kind, source.index, source.from, step_adds_);
-  }
+std::uint32_t PreservationSearch::first_schema_of(AttributeId id) const {
+  return schemas_of_begin_[id] != schemas_of_begin_[id + 1]
+             ? schemas_of_[schemas_of_begin_[id]]
+             : added_of_[id].front();
 }
 
 }  // namespace tiskorumo

@@ -30,7 +30,6 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/derivations.h"
 #include "analysis/generations.h"
 #include "analysis/problem.h"
 #include "analysis/rule_index.h"
@@ -103,10 +102,33 @@ class PreservationSearch {
   // decision that it is not preserved, the whole fixpoint.
   IdList grown_set() const;
 
-  // In explain mode, right after decide(dep) found dep preserved and dep
-  // lies in no single sub-schema: adds to out the derivation of dep, steps
-  // that grow its left side to hold its right side, in order.
-  void derive(std::uint32_t dep, Derivations& out);
+  // Explain mode: what the decision made last kept of how its grown set
+  // grew, for a derivation (see derivation_builder.h). The grown set's
+  // members in the order they joined, each with its reason.
+  const ClosureRun& grown_run() const { return grown_; }
+  // The start reason of ids that every grown set holds from the outset:
+  // they lie in closure(∅) and in some sub-schema.
+  static constexpr std::uint32_t kBaseReason = 1;
+  // A rule of the known ones that an entry reason names: a dependency
+  // shown preserved, or a lemma, proven by a look at a sub-schema.
+  struct Source {
+    bool dependency;
+    std::uint32_t index;  // of the dependency, or of the lemma's sub-schema
+    IdSpan left;
+  };
+  Source source_of(std::uint32_t entry) const;
+  // Look k of the decision made last that gained something, which a caller
+  // reason names: its sub-schema and its start z ∩ r.
+  struct Look {
+    std::uint32_t schema;
+    IdSpan start;
+  };
+  Look look_record(std::uint32_t k) const;
+  // Single ids' closures, with how each id was reached, where found all at
+  // once.
+  const UnitClosures& single_id_closures() const { return unit_; }
+  // A sub-schema holding id, which some sub-schema must.
+  std::uint32_t first_schema_of(AttributeId id) const;
 
   // Adds a sub-schema of ascending ids, for the decisions from now on.
   void add_schema(IdSpan ids);
@@ -189,8 +211,6 @@ class PreservationSearch {
   static constexpr std::size_t kUnitClosureLimit = 256;
   // Ids a run of z may walk in stored sets beyond one per id and visit.
   static constexpr std::size_t kSetWalkSlack = 64;
-  // The start reason of ids that every grown set holds from the outset.
-  static constexpr std::uint32_t kBaseReason = 1;
 
   // Visits a run of the known rules may take in decide_again, beyond eight
   // per id it gains.
@@ -244,31 +264,6 @@ class PreservationSearch {
   };
   std::vector<LookRecord> looks_;  // scratch
   IdList look_ids_;                // scratch
-  // Scratch for derive: the ids a derivation needs, those reached within a
-  // single id's closure, and those the derivation holds so far; its steps
-  // before they are put in order, by the source that added them; and the
-  // ids each adds.
-  Generations<> needed_;
-  Generations<> reached_;
-  Generations<> derived_;
-  struct PendingAdd {
-    std::uint64_t key;    // the source
-    std::size_t member;   // where in z the id joined
-    std::uint32_t order;  // within a single id's closure, when
-    StepKind kind;
-    std::uint32_t index;
-    IdSpan from;
-    AttributeId id;
-  };
-  struct PendingStep {
-    std::size_t member;
-    std::uint32_t order;
-    std::size_t adds_begin, adds_end;  // in pending_adds_
-  };
-  std::vector<PendingAdd> pending_adds_;
-  std::vector<PendingStep> pending_;
-  std::vector<AttributeId> expanding_;
-  IdList step_adds_;
 };
 
 }  // namespace tiskorumo

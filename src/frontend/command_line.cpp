@@ -2,12 +2,14 @@
 
 #include <getopt.h>
 
+#include <string_view>
+
 namespace tiskorumo {
 
 CommandLine parse_command_line(int argc, char* const argv[]) {
   enum : int { kExplain = 1, kHelp, kUtf8, kVersion };
   static const struct option kOptions[] = {
-      {"explain", no_argument, nullptr, kExplain},
+      {"explain", optional_argument, nullptr, kExplain},
       {"help", no_argument, nullptr, kHelp},
       {"utf8", no_argument, nullptr, kUtf8},
       {"version", no_argument, nullptr, kVersion},
@@ -22,7 +24,16 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
        (option = getopt_long(argc, argv, "+", kOptions, nullptr)) != -1;) {
     switch (option) {
       case kExplain:
+        // "all" is the one argument; any other makes the option unknown.
+        if (optarg != nullptr && std::string_view(optarg) != "all") {
+          if (command.action != CommandLine::Action::kUnknownOption) {
+            command.action = CommandLine::Action::kUnknownOption;
+            command.unknown_option = argv[optind - 1];
+          }
+          break;
+        }
         command.explain = true;
+        command.explain_all = command.explain_all || optarg != nullptr;
         break;
       case kHelp:
         if (command.action == CommandLine::Action::kRun) {

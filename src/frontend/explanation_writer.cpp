@@ -1,137 +1,27 @@
 #include "frontend/explanation_writer.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdio>
+#include <string>
+#include <string_view>
 #include <vector>
 
-#include "analysis/name_table.h"
+#include "analysis/lost_trace.h"
+#include "frontend/name_display.h"
+#include "frontend/text_layout.h"
 
 namespace tiskorumo {
 
 namespace {
 
-// Lines are laid out for a terminal or an editor of this width.
-constexpr std::size_t kWidth = 78;
-// A line's text is shown beside its number up to this length.
-constexpr std::size_t kShortText = 40;
-// How many names or lines a note lists before it says how many more.
-constexpr std::size_t kListed = 5;
-
-// Collects the explanation's lines and hands them to the stream a block at
-// a time, each line ending with CR LF.
-class Lines {
- public:
-  explicit Lines(std::ostream& out) : out_(out) {}
-  Lines(const Lines&) = delete;
-  Lines& operator=(const Lines&) = delete;
-  ~Lines() { flush(); }
-
-  void add(std::string_view text) {
-    text_ += text;
-    end_line();
-  }
-  // A line built in place: text goes to the end of open(), and end_line
-  // finishes it.
-  std::string& open() { return text_; }
-  void end_line() {
-    text_ += "\r\n";
-    if (text_.size() >= kBlock) flush();
-  }
-  void flush() {
-    if (text_.empty() || !out_) return;
-    out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
-    out_.flush();
-    text_.clear();
-  }
-
- private:
-  static constexpr std::size_t kBlock = std::size_t{1} << 16;
-  std::ostream& out_;
-  std::string text_;
-};
+// A reference shows the text of a sub-schema or a dependency beside its
+// line number up to these widths.
+constexpr std::size_t kShortSchema = 40;
+constexpr std::size_t kShortDependency = 60;
+// A bounded explanation ends with a few lines of counts; they are kept
+// room for.
+constexpr std::size_t kClosingRoom = std::size_t{4} << 10;
 
 std::string number(std::size_t n) { return std::to_string(n); }
-
-// Where the word that starts at start ends: at the next blank outside
-// double quotes, so that a shown name such as " B" is never cut.
-std::size_t word_end(std::string_view text, std::size_t start) {
-  bool quoted = false;
-  for (std::size_t k = start; k < text.size(); ++k) {
-    if (text[k] == '\\' && quoted) {
-      ++k;
-    } else if (text[k] == '"') {
-      quoted = !quoted;
-    } else if (text[k] == ' ' && !quoted) {
-      return k;
-    }
-  }
-  return text.size();
-}
-
-// Adds text wrapped at blanks to the width, the first line after first and
-// the others after rest.
-void add_wrapped(Lines& lines, std::string_view text, std::string_view first,
-                 std::string_view rest) {
-  std::string line(first);
-  std::size_t fresh = line.size();  // the line holds no word up to here
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t space = word_end(text, start);
-    std::string_view word = text.substr(start, space - start);
-    if (line.size() > fresh && line.size() + 1 + word.size() > kWidth) {
-      lines.add(line);
-      line = rest;
-      fresh = line.size();
-    }
-    if (line.size() > fresh) line += ' ';
-    line += word;
-    start = space + 1;
-  }
-  lines.add(line);
-}
-
-// Whether a non-empty name begins or ends with a blank.
-bool blank_edged(std::string_view name) {
-  if (name.empty()) return false;
-  const char first = name.front();
-  const char last = name.back();
-  return first == ' ' || first == '\t' || last == ' ' || last == '\t';
-}
-
-// Whether a name is shown as written.
-bool plain_name(std::string_view name) {
-  if (name.empty() || blank_edged(name)) return false;
-  for (unsigned char c : name) {
-    if (c < 0x20 || c == 0x7f || c == '"' || c == '\\') return false;
-  }
-  return true;
-}
-
-void append_name(std::string& text, std::string_view name) {
-  if (plain_name(name)) {
-    text += name;
-  } else {
-    text += shown_name(name);
-  }
-}
-
-// Names joined by commas, as the input writes them.
-void append_names(std::string& text, const Problem& problem, IdSpan ids) {
-  if (ids.empty()) {
-    text += "(none)";
-    return;
-  }
-  for (std::size_t k = 0; k < ids.size(); ++k) {
-    if (k > 0) text += ',';
-    append_name(text, problem.name_of_id[ids[k]]);
-  }
-}
-
-std::string names_text(const Problem& problem, IdSpan ids) {
-  std::string text;
-  append_names(text, problem, ids);
-  return text;
-}
 
 // A line of the input with its names shown.
 void append_line_text(std::string& text, std::string_view line) {
@@ -143,448 +33,452 @@ void append_line_text(std::string& text, std::string_view line) {
   }
 }
 
-void append_number(std::string& text, std::size_t n) {
-  char digits[24];
-  auto [end, error] = std::to_chars(digits, digits + sizeof digits, n);
-  text.append(digits, end);
-}
-
-// "sub-schema A,B (line 2)", or "the sub-schema on line 2" when its text
-// is long.
-void append_schema_reference(std::string& text, const Input& input,
-                             const Problem& problem, std::uint32_t schema) {
-  const std::size_t origin = problem.schema_origin[schema];
-  const std::size_t start = text.size();
-  text += "sub-schema ";
-  append_line_text(text, input.schema_line(origin));
-  if (text.size() - start > kShortText + 11) {
-    text.resize(start);
-    text += "the sub-schema on line ";
-  } else {
-    text += " (line ";
-  }
-  append_number(text, Input::schema_line_number(origin));
-  if (text[start] == 's') text += ')';
-}
-
-void append_dependency_text(std::string& text, const Input& input,
-                            std::size_t origin) {
+std::string dependency_text(const Input& input, std::size_t origin) {
   DependencyText sides = split_dependency(input.dependency_line(origin));
+  std::string text;
   append_line_text(text, sides.left);
   text += "->";
   append_line_text(text, sides.right);
-}
-
-std::string dependency_text(const Input& input, std::size_t origin) {
-  std::string text;
-  append_dependency_text(text, input, origin);
   return text;
 }
 
-// "A->B (line 5)", or "the dependency on line 5" when its text is long.
-void append_dependency_reference(std::string& text, const Input& input,
-                                 const Problem& problem,
-                                 std::uint32_t dependency) {
-  const std::size_t origin = problem.dependency_origin[dependency];
-  const std::size_t start = text.size();
-  append_dependency_text(text, input, origin);
-  if (text.size() - start > kShortText) {
-    text.resize(start);
-    text += "the dependency on line ";
-    append_number(text, input.dependency_line_number(origin));
-    return;
-  }
-  text += " (line ";
-  append_number(text, input.dependency_line_number(origin));
-  text += ')';
-}
+// Everything the sections share.
+class Writer {
+ public:
+  Writer(std::ostream& out, const Input& input, const Problem& problem,
+         const Explanation& explanation, ClosureCache& closures,
+         const InputNotes& notes, ExplainLevel level)
+      : lines_(&out),
+        input_(input),
+        problem_(problem),
+        explanation_(explanation),
+        closures_(closures),
+        notes_(notes),
+        all_(level == ExplainLevel::kAll),
+        names_(problem),
+        tracer_(problem, closures),
+        limit_(all_ ? SIZE_MAX : bounded_size(input.bytes().size())) {}
 
-std::string dependency_reference(const Input& input, const Problem& problem,
-                                 std::uint32_t dependency) {
-  std::string text;
-  append_dependency_reference(text, input, problem, dependency);
+  void write();
+
+ private:
+  // Whether a block of bytes still fits a bounded explanation, beside the
+  // room kept for what must follow.
+  bool fits(std::size_t bytes) const {
+    return all_ || lines_.bytes() + bytes + reserved_ <= limit_;
+  }
+
+  std::string schema_reference(std::uint32_t schema) const;
+  std::string dependency_reference(std::uint32_t dependency) const;
+  void write_header();
+  void write_summary();
+  bool write_lost_in_full(Lines& block, std::size_t k);
+  void write_rows(Lines& block, IdSpan grown);
+  void write_lost();
+  void write_repair();
+  void write_notes(const std::vector<std::string>& texts);
+  std::string step_text(const Derivations::Step& step);
+  void write_derivations();
+
+  Lines lines_;
+  const Input& input_;
+  const Problem& problem_;
+  const Explanation& explanation_;
+  ClosureCache& closures_;
+  const InputNotes& notes_;
+  const bool all_;
+  const IdNames names_;
+  Tracer tracer_;
+  const std::size_t limit_;
+  std::size_t reserved_ = kClosingRoom;
+  // Per grown set, the lost dependency it was first shown for, or
+  // kNotKept.
+  std::vector<std::uint32_t> grown_shown_;
+  bool cut_ = false;  // something was left out
+};
+
+std::string Writer::schema_reference(std::uint32_t schema) const {
+  const std::size_t origin = problem_.schema_origin[schema];
+  std::string text = "line " + number(Input::schema_line_number(origin));
+  std::string names;
+  append_line_text(names, input_.schema_line(origin));
+  if (display_width(names) <= kShortSchema) text += " (" + names + ")";
   return text;
 }
 
-// Whether some name has more than one id: the test then counts copies,
-// which rows of values cannot show.
-bool has_copies(const Problem& problem) {
-  for (std::size_t id = 1; id < problem.universe(); ++id) {
-    if (problem.name_of_id[id] == problem.name_of_id[id - 1]) return true;
-  }
-  return false;
+std::string Writer::dependency_reference(std::uint32_t dependency) const {
+  const std::size_t origin = problem_.dependency_origin[dependency];
+  const std::string line =
+      "line " + number(input_.dependency_line_number(origin));
+  std::string text = dependency_text(input_, origin);
+  if (display_width(text) > kShortDependency) return line;
+  return text + " (" + line + ")";
 }
 
-// A step as the derivations show it after its number: what it starts from,
-// what it adds, and the sub-schema or the dependency that it uses.
-void append_step(std::string& text, const Input& input, const Problem& problem,
-                 const Explanation& explanation,
-                 const Derivations::Step& step) {
-  append_names(text, problem, step.from);
-  text += " -> ";
-  append_names(text, problem, step.adds);
-  if (step.kind == StepKind::kSubSchema) {
-    text += "  in ";
-    append_schema_reference(text, input, problem, step.index);
-    return;
-  }
-  text += "  by ";
-  append_dependency_reference(text, input, problem, step.index);
-  const std::uint32_t holder = explanation.holding_schema[step.index];
-  if (holder != kNoSchema) {
-    text += ", within line ";
-    append_number(text,
-                  Input::schema_line_number(problem.schema_origin[holder]));
-  } else {
-    text += ", preserved above";
+void Writer::write_header() {
+  lines_.add("");
+  lines_.add("Explanation");
+  lines_.add("");
+  if (notes_.any_quoted) {
+    add_wrapped(lines_,
+                "Names are shown as written, or between double quotes when "
+                "they are empty, hold a blank, a comma, an arrow, a quote, a "
+                "backslash or a control byte, or read as (none), which stands "
+                "for no names; within the quotes a backslash comes before a "
+                "quote or a backslash, and \\t, \\r or \\xNN stand for "
+                "control bytes.",
+                "", "");
+    lines_.add("");
   }
 }
 
-void write_derivations(Lines& lines, const Input& input, const Problem& problem,
-                       const Explanation& explanation) {
-  if (explanation.derivations.size() == 0) return;
-  add_wrapped(lines,
-              "How each dependency that lies in no single sub-schema is "
-              "preserved. Its left side grows step by step. A step \"X -> Y "
-              "in sub-schema R\" adds names Y of R that the closure of X, "
-              "under all the dependencies, holds; a step \"X -> Y by D\" "
-              "uses the dependency D, which is preserved: shown so above, or "
-              "\"within line\" the sub-schema that holds it whole. Each X is "
-              "in the set already.",
-              "", "");
-  const Derivations& derivations = explanation.derivations;
-  struct Span {
-    std::size_t begin = 0;
-    std::size_t size = 0;
+void Writer::write_summary() {
+  std::size_t held = 0;
+  for (std::uint32_t holder : explanation_.holding_schema) {
+    held += holder != kNoSchema;
+  }
+  const std::size_t trivial =
+      input_.dependency_count() - problem_.dependencies.size();
+  std::vector<std::string> parts;
+  auto part = [&parts](std::size_t count, const char* one, const char* many) {
+    if (count > 0)
+      parts.push_back(number(count) + " " + (count == 1 ? one : many));
   };
-  std::vector<Span> rendered(derivations.distinct_steps());
-  std::string texts;
-  for (std::size_t k = 0; k < derivations.size(); ++k) {
-    lines.add("");
-    std::string& text = lines.open();
-    text += "  ";
-    append_dependency_reference(text, input, problem,
-                                derivations.dependency(k));
-    text += " is preserved:";
-    lines.end_line();
-    std::size_t number = 0;
-    for (const Derivations::Step& step : derivations.steps(k)) {
-      text += "    ";
-      append_number(text, ++number);
-      text += ". ";
-      // Derivations repeat a few distinct steps many times over; each is
-      // written out once and copied after that, which cut the writing of
-      // the derivations of a mined input to a quarter.
-      Span& done = rendered[step.distinct];
-      if (done.size == 0) {
-        const std::size_t start = text.size();
-        append_step(text, input, problem, explanation, step);
-        done = {texts.size(), text.size() - start};
-        texts.append(text, start, done.size);
-      } else {
-        text.append(texts, done.begin, done.size);
-      }
-      lines.end_line();
-    }
+  part(trivial, "has its right side within its left side",
+       "have their right sides within their left sides");
+  part(held, "lies within a single sub-schema",
+       "lie within a single sub-schema");
+  part(explanation_.derived, "is preserved across sub-schemas",
+       "are preserved across sub-schemas");
+  part(explanation_.lost.size(), "is lost", "are lost");
+  std::string text = "In all: " + counted(input_.dependency_count(),
+                                          "dependency", "dependencies");
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    text += (k == 0 ? "; " : k + 1 == parts.size() ? " and " : ", ") + parts[k];
   }
-  lines.add("");
+  add_wrapped(lines_, text + ".", "", "");
+  lines_.add("");
 }
 
-// The two rows of a lost dependency, over every name of the input, in
-// blocks of columns that fit the width.
-void write_rows(Lines& lines, const std::vector<std::string_view>& names,
-                const Problem& problem, const IdList& grown) {
+// The two rows of a lost dependency over every name of the input: as a
+// table where it fits the width, in words otherwise.
+void Writer::write_rows(Lines& block, IdSpan grown) {
   std::vector<std::string_view> in_grown;
-  for (AttributeId id : grown) in_grown.push_back(problem.name_of_id[id]);
+  for (AttributeId id : grown) in_grown.push_back(problem_.name_of_id[id]);
+  const std::vector<std::string_view>& names = notes_.names;
   const std::string label = "      ";
-  for (std::size_t first = 0; first < names.size();) {
-    std::string head = label + "       ";
-    std::string row1 = label + "row 1  ";
-    std::string row2 = label + "row 2  ";
-    std::size_t k = first;
-    for (; k < names.size(); ++k) {
-      const std::string name = shown_name(names[k]);
-      if (k > first && head.size() + name.size() + 2 > kWidth) break;
+  std::size_t width = label.size() + 5;
+  for (std::string_view name : names) {
+    width += 2 + display_width(shown_name(name));
+  }
+  if (width <= kWidth) {
+    std::string head = label + "     ";
+    std::string row1 = label + "row 1";
+    std::string row2 = label + "row 2";
+    for (std::string_view name : names) {
+      const std::string shown = shown_name(name);
+      const std::size_t pad = display_width(shown) - 1;
       const bool agrees =
-          std::binary_search(in_grown.begin(), in_grown.end(), names[k]);
-      // Appended piece by piece: GCC 12 warns, wrongly, of overlapping
-      // copies in "0" + std::string(...).
-      head += name;
+          std::binary_search(in_grown.begin(), in_grown.end(), name);
       head += "  ";
-      row1 += '0';
-      row1.append(name.size() + 1, ' ');
-      row2 += agrees ? '0' : '1';
-      row2.append(name.size() + 1, ' ');
+      head += shown;
+      row1 += "  0";
+      row1.append(pad, ' ');
+      row2 += agrees ? "  0" : "  1";
+      row2.append(pad, ' ');
     }
     for (std::string* row : {&head, &row1, &row2}) {
       while (!row->empty() && row->back() == ' ') row->pop_back();
-      lines.add(*row);
+      block.add(*row);
     }
-    first = k;
+    return;
   }
+  std::string others;
+  for (std::string_view name : names) {
+    if (std::binary_search(in_grown.begin(), in_grown.end(), name)) continue;
+    if (!others.empty()) others += ',';
+    append_name(others, name);
+  }
+  add_wrapped(block,
+              "Row 1 is 0 in every column. Row 2 equals row 1 exactly on Z "
+              "and is 1 on each of the other names: " +
+                  others + ".",
+              "      ", "      ");
 }
 
-// The missing ids of a lost dependency, each copy beyond a name's first
-// counted.
-std::string copies_text(const Problem& problem, const IdList& ids) {
-  std::string text;
-  for (AttributeId id : ids) {
-    std::size_t copy = 1;
-    while (copy <= id &&
-           problem.name_of_id[id - copy] == problem.name_of_id[id]) {
-      ++copy;
-    }
-    if (!text.empty()) text += ", ";
-    text += shown_name(problem.name_of_id[id]);
-    if (copy > 1) text += " (copy " + number(copy) + ")";
+bool Writer::write_lost_in_full(Lines& block, std::size_t k) {
+  const LostDependency& lost = explanation_.lost[k];
+  const std::uint32_t dep = lost.dependency;
+  const std::size_t origin = problem_.dependency_origin[dep];
+  const std::string reference = dependency_reference(dep);
+  const std::string text = dependency_text(input_, origin);
+  if (reference.starts_with("line ")) {
+    block.add("  The dependency on " + reference + " is lost:");
+    add_wrapped(block, text, "    ", "    ");
+  } else {
+    block.add("  " + reference + " is lost.");
   }
-  return text;
-}
-
-void write_lost(Lines& lines, const Input& input, const Problem& problem,
-                const Explanation& explanation,
-                const std::vector<std::string_view>& names) {
-  if (explanation.lost.empty()) return;
-  const bool copies = has_copies(problem);
-  for (const LostDependency& lost : explanation.lost) {
-    const std::string grown = names_text(problem, lost.grown);
-    lines.add("  " + dependency_reference(input, problem, lost.dependency) +
-              " is lost:");
-    add_wrapped(lines,
-                "Its left side grows through the sub-schemas to " + grown +
-                    " and no further, which lacks " +
-                    names_text(problem, lost.missing) + ".",
+  const IdSpan left = problem_.dependencies.left(dep);
+  const std::string left_text = names_.text(left);
+  const std::size_t room = all_ ? SIZE_MAX : (limit_ - lines_.bytes()) / 2;
+  const LostTrace trace = tracer_.trace(dep, room);
+  if (!trace.complete) return false;
+  add_wrapped(block,
+              "Under all the dependencies the closure of " + left_text +
+                  " is " + names_.text(trace.left_closure) + ", which holds " +
+                  names_.text(problem_.dependencies.right(dep)) +
+                  ": the dependency follows from them, and it is the "
+                  "decomposition that loses it.",
+              "    ", "    ");
+  add_wrapped(block, "Z starts as " + left_text + ".", "    ", "    ");
+  for (const TraceLook& look : trace.looks) {
+    add_wrapped(block,
+                "pass " + number(look.pass) + ", " +
+                    schema_reference(look.schema) + ": Z and R share " +
+                    names_.text(look.start) + ", whose closure holds " +
+                    names_.text(look.closure_in_schema) + " of R; adds " +
+                    names_.text(look.adds) + ".",
+                "    ", "      ");
+  }
+  add_wrapped(block,
+              "Pass " + number(trace.passes) +
+                  " adds nothing: Z = " + names_.text(trace.grown) +
+                  ", which lacks " + names_.text(lost.missing) + ".",
+              "    ", "    ");
+  if (names_.has_copies()) {
+    add_wrapped(block,
+                "Two rows of values cannot show this: names repeat in the "
+                "input, and the test counts every copy of a name as a name "
+                "of its own.",
                 "    ", "    ");
-    if (copies) {
-      add_wrapped(lines,
-                  "Two rows of values cannot show this: names repeat in the "
-                  "input, and the test counts every copy of a name as a "
-                  "name of its own. The grown set lacks " +
-                      copies_text(problem, lost.missing) + ".",
-                  "    ", "    ");
-    } else {
-      lines.add("    Two rows that agree exactly on " + grown + ":");
-      write_rows(lines, names, problem, lost.grown);
-      add_wrapped(lines,
-                  "Projected onto each sub-schema, the two rows satisfy every "
-                  "dependency that holds within it, yet they break " +
-                      dependency_text(
-                          input, problem.dependency_origin[lost.dependency]) +
-                      ".",
-                  "    ", "    ");
-    }
-    lines.add("");
+    return true;
   }
-  add_wrapped(lines,
-              explanation.repair_checked
+  std::uint32_t& shown = grown_shown_[lost.grown];
+  if (shown != kNotKept) {
+    add_wrapped(block,
+                "Z is the set shown for " + dependency_reference(shown) +
+                    ": the same two rows prove this one lost.",
+                "    ", "    ");
+    return true;
+  }
+  block.add("    Two rows that agree exactly on Z:");
+  write_rows(block, explanation_.grown_sets[lost.grown]);
+  add_wrapped(block,
+              "Projected onto each sub-schema, the two rows satisfy every "
+              "dependency that follows from the given ones and lies within "
+              "that sub-schema, yet they break " +
+                  text + ".",
+              "    ", "    ");
+  shown = dep;
+  return true;
+}
+
+void Writer::write_lost() {
+  const std::vector<LostDependency>& lost = explanation_.lost;
+  if (lost.empty()) return;
+  lines_.add("Lost dependencies");
+  lines_.add("");
+  add_wrapped(lines_,
+              "For a dependency X->Y, the test grows a set Z from X: in each "
+              "pass, every sub-schema R adds the names of R that the closure "
+              "of what Z and R share holds, until a pass adds nothing. The "
+              "dependency is lost when Z then lacks part of Y. Each closure "
+              "is taken under all the dependencies; only the looks that add "
+              "something are shown.",
+              "", "");
+  lines_.add("");
+  grown_shown_.assign(explanation_.grown_sets.size(), kNotKept);
+  std::size_t k = 0;
+  for (; k < lost.size() && lost[k].grown != kNotKept; ++k) {
+    Lines block;
+    if (!write_lost_in_full(block, k) || !fits(block.bytes() + 2)) break;
+    lines_.add_all(block);
+    lines_.add("");
+  }
+  if (k == lost.size()) return;
+  // The others by line, while they fit.
+  lines_.add(counted(lost.size() - k, "further lost dependency, by line:",
+                     "further lost dependencies, by line:"));
+  std::size_t listed = k;
+  for (; listed < lost.size(); ++listed) {
+    const std::size_t origin =
+        problem_.dependency_origin[lost[listed].dependency];
+    const std::string text = "  " +
+                             number(input_.dependency_line_number(origin)) +
+                             ": " + dependency_text(input_, origin);
+    if (!fits(text.size() + 2)) break;
+    lines_.add(text);
+  }
+  if (listed < lost.size()) {
+    lines_.add("  and " + counted(lost.size() - listed, "more", "more"));
+  }
+  lines_.add("");
+  cut_ = true;
+}
+
+void Writer::write_repair() {
+  const Repair& repair = explanation_.repair;
+  if (repair.schemas.size() == 0) return;
+  add_wrapped(lines_,
+              repair.checked
                   ? "Repair: with these sub-schemas added, the decomposition "
-                    "is dependency-preserving (checked by deciding the lost "
-                    "dependencies again; the others stay preserved when "
-                    "sub-schemas are added):"
+                    "is dependency-preserving. Each holds the left side of a "
+                    "lost dependency and what its grown set Z lacks; each "
+                    "lost dependency was decided again with its sub-schema "
+                    "added, and found preserved (the others stay preserved "
+                    "when sub-schemas are added):"
                   : "Repair: these sub-schemas were meant to make the "
                     "decomposition dependency-preserving, but deciding the "
                     "lost dependencies again did not confirm it:",
               "", "");
   std::vector<std::string> schemas;
   std::size_t widest = 0;
-  for (const IdList& schema : explanation.repair) {
-    schemas.push_back(names_text(problem, schema));
-    widest = std::max(widest, schemas.back().size());
+  for (std::size_t k = 0; k < repair.schemas.size(); ++k) {
+    schemas.push_back(names_.text(repair.schemas[k]));
+    widest = std::max(widest, display_width(schemas.back()));
   }
-  for (std::size_t k = 0; k < schemas.size(); ++k) {
-    lines.add("  " + schemas[k] + std::string(widest - schemas[k].size(), ' ') +
-              "   for " +
-              dependency_reference(input, problem, explanation.repair_for[k]));
+  // Columns line up while the sub-schemas are short.
+  if (widest > kShortSchema) widest = 0;
+  std::size_t k = 0;
+  for (; k < schemas.size(); ++k) {
+    std::vector<std::string> repaired;
+    for (std::uint32_t l : repair.repairs[k]) {
+      repaired.push_back(dependency_reference(explanation_.lost[l].dependency));
+    }
+    const std::size_t pad = widest > display_width(schemas[k])
+                                ? widest - display_width(schemas[k])
+                                : 0;
+    Lines block;
+    add_wrapped(
+        block,
+        schemas[k] + std::string(pad, ' ') + "   for " + listed(repaired) + ".",
+        "  ", "      ");
+    if (!fits(block.bytes())) break;
+    lines_.add_all(block);
   }
-  lines.add("");
+  if (k < schemas.size()) {
+    lines_.add("  and " + counted(schemas.size() - k, "more sub-schema",
+                                  "more sub-schemas"));
+    cut_ = true;
+  }
+  lines_.add("");
 }
 
-// "a, b, c and 4 more": the first few of a list.
-std::string listed(const std::vector<std::string>& items) {
-  std::string text;
-  for (std::size_t k = 0; k < items.size() && k < kListed; ++k) {
-    if (k > 0) text += k + 1 == items.size() ? " and " : ", ";
-    text += items[k];
+void Writer::write_notes(const std::vector<std::string>& texts) {
+  if (texts.empty()) return;
+  lines_.add("Notes on the input:");
+  for (const std::string& note : texts)
+    add_wrapped(lines_, note, "  - ", "    ");
+  lines_.add("");
+}
+
+std::string Writer::step_text(const Derivations::Step& step) {
+  std::string text = names_.text(step.from) + " -> " + names_.text(step.adds);
+  if (step.kind == StepKind::kSubSchema) {
+    const IdSpan schema = problem_.schemas[step.index];
+    text += "  in " + schema_reference(step.index) + ": the closure of " +
+            names_.text(step.from) + " holds " +
+            names_.text(closures_.closure_within(step.from, schema)) + " of it";
+    return text;
   }
-  if (items.size() > kListed) {
-    text += " and " + number(items.size() - kListed) + " more";
+  text += "  by " + dependency_reference(step.index);
+  const std::uint32_t holder = explanation_.holding_schema[step.index];
+  if (holder != kNoSchema) {
+    text += ", within " + schema_reference(holder);
+  } else {
+    text += ", preserved above";
   }
   return text;
 }
 
-// What one pass over the input's names gives the explanation.
-struct NameScan {
-  std::vector<std::string_view> names;  // every distinct name, in byte order
-  // Names with blanks at their edges, and the names of dependencies that
-  // no sub-schema holds, each with the first line it is on; the sub-schema
-  // lines that hold ->.
-  std::vector<std::string> blanks;
-  std::vector<std::string> unheld;
-  std::vector<std::string> arrows;
-};
-
-NameScan scan_names(const Input& input) {
-  NameScan scan;
-  NameTable in_schemas;
-  NameTable blank_edged_names;
-  auto on_line = [](std::string_view name, std::size_t line) {
-    return shown_name(name) + " (line " + number(line) + ")";
-  };
-  auto note_blank = [&](std::string_view name, std::size_t line) {
-    if (blank_edged(name) && blank_edged_names.add(name).second) {
-      scan.blanks.push_back(on_line(name, line));
-    }
-  };
-  for (std::size_t i = 0; i < input.schema_count(); ++i) {
-    const std::string_view line = input.schema_line(i);
-    for (std::string_view name : CommaSeparated(line)) {
-      in_schemas.add(name);
-      note_blank(name, Input::schema_line_number(i));
-    }
-    if (line.find("->") != std::string_view::npos) {
-      scan.arrows.push_back(number(Input::schema_line_number(i)));
-    }
-  }
-  NameTable unheld_names;
-  for (std::size_t j = 0; j < input.dependency_count(); ++j) {
-    const std::size_t line = input.dependency_line_number(j);
-    DependencyText text = split_dependency(input.dependency_line(j));
-    for (std::string_view side : {text.left, text.right}) {
-      for (std::string_view name : CommaSeparated(side)) {
-        note_blank(name, line);
-        if (in_schemas.find(name) == NameTable::kNotFound &&
-            unheld_names.add(name).second) {
-          scan.unheld.push_back(on_line(name, line));
+void Writer::write_derivations() {
+  const Derivations& derivations = explanation_.derivations;
+  if (explanation_.derived == 0) return;
+  lines_.add("Preserved across sub-schemas");
+  lines_.add("");
+  add_wrapped(lines_,
+              "How each dependency that lies in no single sub-schema is "
+              "preserved: its left side grows step by step, each step from "
+              "names the set holds already. A step \"X -> Y in R\" adds names "
+              "Y of the sub-schema R that the closure of X holds, and shows "
+              "what that closure holds of R; a step \"X -> Y by D\" uses a "
+              "dependency D known to be preserved: within a sub-schema, or "
+              "shown so above." +
+                  std::string(all_ ? " A step is written out once, with its "
+                                     "number (s1, s2, ...); later it is named "
+                                     "by that number."
+                                   : ""),
+              "", "");
+  lines_.add("");
+  std::vector<bool> written(all_ ? derivations.distinct_steps() : 0, false);
+  std::size_t k = 0;
+  for (; k < derivations.size(); ++k) {
+    Lines block;
+    block.add("  " + dependency_reference(derivations.dependency(k)) +
+              " is preserved:");
+    std::size_t step_number = 0;
+    for (const Derivations::Step& step : derivations.steps(k)) {
+      std::string first = "    " + number(++step_number) + ". ";
+      if (all_) {
+        first += "(s" + number(step.distinct + 1) + ") ";
+        if (written[step.distinct]) {
+          block.add(first + "as above");
+          continue;
         }
+        written[step.distinct] = true;
       }
+      add_wrapped(block, step_text(step), first, "         ");
     }
+    if (!fits(block.bytes() + 2)) break;
+    lines_.add_all(block);
+    lines_.add("");
   }
-  // Every name is in a sub-schema or else among the unheld.
-  scan.names.reserve(in_schemas.size() + unheld_names.size());
-  for (const NameTable* table : {&in_schemas, &unheld_names}) {
-    for (std::uint32_t n = 0; n < table->size(); ++n) {
-      scan.names.push_back(table->name(n));
-    }
+  const std::size_t rest = explanation_.derived - k;
+  if (rest > 0) {
+    add_wrapped(
+        lines_,
+        counted(rest, "further dependency is", "further dependencies are") +
+            " preserved across sub-schemas.",
+        "", "");
+    lines_.add("");
+    cut_ = true;
   }
-  std::sort(scan.names.begin(), scan.names.end());
-  return scan;
 }
 
-void write_notes(Lines& lines, const Input& input, const NameScan& scan,
-                 std::size_t lines_after) {
-  std::vector<std::string> notes;
-  if (!scan.blanks.empty()) {
-    notes.push_back(
-        "Names are taken byte for byte, blanks included, so \"A, B\"");
-    notes.back() += " holds A and \" B\". These begin or end with a blank: " +
-                    listed(scan.blanks) + ".";
+void Writer::write() {
+  write_header();
+  write_summary();
+  const std::vector<std::string> notes = note_texts(notes_, input_);
+  for (const std::string& note : notes) reserved_ += note.size() + 16;
+  write_lost();
+  write_repair();
+  reserved_ = kClosingRoom;
+  write_notes(notes);
+  write_derivations();
+  if (cut_) {
+    add_wrapped(lines_,
+                "--explain=all explains every dependency in full, each "
+                "distinct fact once.",
+                "", "");
+    lines_.add("");
   }
-  if (!scan.unheld.empty()) {
-    notes.push_back("No sub-schema holds " + listed(scan.unheld) +
-                    ", so no step can reach these names.");
-  }
-  if (!scan.arrows.empty()) {
-    notes.push_back(std::string(scan.arrows.size() == 1 ? "Line " : "Lines ") +
-                    listed(scan.arrows) +
-                    (scan.arrows.size() == 1 ? " is" : " are") +
-                    " read as a sub-schema but holds ->: is the empty line "
-                    "between the sub-schemas and the dependencies missing?");
-  }
-  if (lines_after > 0) {
-    const std::size_t empty_line =
-        input.dependency_line_number(input.dependency_count());
-    const std::size_t first = empty_line + 1;
-    const std::size_t last = empty_line + lines_after;
-    notes.push_back((lines_after == 1
-                         ? "Line " + number(first)
-                         : "Lines " + number(first) + " to " + number(last)) +
-                    " come after the empty line " + number(empty_line) +
-                    " that ends the dependencies, and were not read.");
-  }
-  if (!input.has_dependency_block()) {
-    notes.push_back(
-        "The input has no empty line, so every line was read as a "
-        "sub-schema: there are no dependencies, and nothing can be lost.");
-  } else if (input.dependency_count() == 0) {
-    notes.push_back("The input holds no dependencies, so nothing can be lost.");
-  }
-  if (notes.empty()) return;
-  lines.add("Notes on the input:");
-  for (const std::string& note : notes) {
-    add_wrapped(lines, note, "  - ", "    ");
-  }
-  lines.add("");
-}
-
-void write_summary(Lines& lines, const Input& input, const Problem& problem,
-                   const Explanation& explanation) {
-  std::size_t held = 0;
-  for (std::uint32_t holder : explanation.holding_schema) {
-    held += holder != kNoSchema;
-  }
-  const std::size_t trivial =
-      input.dependency_count() - problem.dependencies.size();
-  std::vector<std::string> parts;
-  auto part = [&parts](std::size_t count, const char* one, const char* many) {
-    if (count > 0) {
-      parts.push_back(number(count) + " " + (count == 1 ? one : many));
-    }
-  };
-  part(trivial, "has its right side within its left side",
-       "have their right sides within their left sides");
-  part(held, "lies within a single sub-schema",
-       "lie within a single sub-schema");
-  part(explanation.derivations.size(), "is preserved across sub-schemas",
-       "are preserved across sub-schemas");
-  part(explanation.lost.size(), "is lost", "are lost");
-  std::string text =
-      "In all: " + number(input.dependency_count()) +
-      (input.dependency_count() == 1 ? " dependency" : " dependencies");
-  for (std::size_t k = 0; k < parts.size(); ++k) {
-    text += (k == 0 ? "; " : k + 1 == parts.size() ? " and " : ", ") + parts[k];
-  }
-  add_wrapped(lines, text + ".", "", "");
-  lines.add("");
 }
 
 }  // namespace
 
-std::string shown_name(std::string_view name) {
-  if (plain_name(name)) return std::string(name);
-  std::string text = "\"";
-  for (unsigned char c : name) {
-    if (c == '"' || c == '\\') {
-      text += '\\';
-      text += static_cast<char>(c);
-    } else if (c == '\t') {
-      text += "\\t";
-    } else if (c == '\r') {
-      text += "\\r";
-    } else if (c < 0x20 || c == 0x7f) {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02x", c);
-      text += escape;
-    } else {
-      text += static_cast<char>(c);
-    }
-  }
-  return text + "\"";
+ExplainLimits limits_for(ExplainLevel level) {
+  return level == ExplainLevel::kAll ? ExplainLimits::all() : ExplainLimits{};
+}
+
+std::size_t bounded_size(std::size_t input_bytes) {
+  return (std::size_t{256} << 10) + 2 * input_bytes;
 }
 
 void write_explanation(std::ostream& out, const Input& input,
                        const Problem& problem, const Explanation& explanation,
-                       std::size_t lines_after) {
-  Lines lines(out);
-  lines.add("");
-  lines.add("Explanation");
-  lines.add("");
-  // The overview first; the lost dependencies and the repair last, where a
-  // terminal leaves them in view.
-  write_summary(lines, input, problem, explanation);
-  write_derivations(lines, input, problem, explanation);
-  const NameScan scan = scan_names(input);
-  write_lost(lines, input, problem, explanation, scan.names);
-  write_notes(lines, input, scan, lines_after);
+                       ClosureCache& closures, const InputNotes& notes,
+                       ExplainLevel level) {
+  Writer(out, input, problem, explanation, closures, notes, level).write();
 }
 
 }  // namespace tiskorumo

@@ -1,32 +1,39 @@
-// Writes the explanation that --explain adds after the verdict: how the
-// dependencies that lie in no single sub-schema are preserved, every lost
-// dependency with two rows that prove it lost, a repair, and notes on the
-// input.
+// Writes the explanation that --explain adds after the verdict: a summary,
+// every lost dependency with its closure, the test's passes and two rows
+// that prove it lost, a repair, notes on the input, and how the
+// dependencies that lie in no single sub-schema are preserved.
 #ifndef TISKORUMO_FRONTEND_EXPLANATION_WRITER_H_
 #define TISKORUMO_FRONTEND_EXPLANATION_WRITER_H_
 
 #include <cstddef>
 #include <ostream>
-#include <string>
-#include <string_view>
 
+#include "analysis/closure_cache.h"
 #include "analysis/explanation.h"
 #include "analysis/input.h"
 #include "analysis/problem.h"
+#include "frontend/input_notes.h"
 
 namespace tiskorumo {
 
-// A name as the explanation shows it: as written, or in double quotes with
-// escapes when it is empty, begins or ends with a blank, or holds control
-// bytes or quotes.
-std::string shown_name(std::string_view name);
+// How much the explanation states: within a size bounded by the input's,
+// the first lost dependencies and derivations in full and the rest listed
+// or counted; or every fact, each distinct one once.
+enum class ExplainLevel { kBounded, kAll };
+
+// What explanation gathers for level.
+ExplainLimits limits_for(ExplainLevel level);
+
+// The most bytes a bounded explanation of an input of input_bytes takes.
+std::size_t bounded_size(std::size_t input_bytes);
 
 // Writes an empty line and the explanation of input, whose problem is
-// problem; lines_after counts the lines after the dependency block that
-// were not read. Every line ends with CR LF.
+// problem; closures is the cache explanation was gathered with. Every line
+// ends with CR LF.
 void write_explanation(std::ostream& out, const Input& input,
                        const Problem& problem, const Explanation& explanation,
-                       std::size_t lines_after);
+                       ClosureCache& closures, const InputNotes& notes,
+                       ExplainLevel level);
 
 }  // namespace tiskorumo
 

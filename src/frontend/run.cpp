@@ -16,9 +16,11 @@
 #include <string_view>
 #include <utility>
 
+#include "analysis/closure_cache.h"
 #include "analysis/explanation.h"
 #include "analysis/problem.h"
 #include "frontend/explanation_writer.h"
+#include "frontend/input_notes.h"
 #include "frontend/input_reader.h"
 #include "frontend/report_writer.h"
 #include "frontend/verdict_stage.h"
@@ -48,10 +50,14 @@ constexpr std::string_view kHelpText[] = {
     "the verdict, to OUTPUT or else to standard output. An INPUT of - reads",
     "standard input. Options are taken only before INPUT; -- ends them.",
     "",
-    "  --explain   after the verdict, say why: each lost dependency with two",
-    "              rows that prove it lost, sub-schemas that repair the",
-    "              decomposition, and how every dependency that lies in no",
-    "              single sub-schema is preserved",
+    "  --explain   after the verdict, say why: each lost dependency with the",
+    "              test's passes and two rows that prove it lost, sub-schemas",
+    "              that repair the decomposition, notes on the input, and how",
+    "              the dependencies that lie in no single sub-schema are",
+    "              preserved; the first 50 of each in full, within a size",
+    "              bounded by the input's",
+    "  --explain=all",
+    "              the same, every dependency in full, each fact once",
     "  --utf8      write the verdict in UTF-8 (by default ISO 8859-2, but",
     "              UTF-8 on a terminal whose locale uses it)",
     "  --help      show this text",
@@ -199,10 +205,16 @@ ExitStatus run_files(const CommandLine& command, Console& console,
   if (target && command.explain) {
     // The verdict comes from the same decisions as the explanation.
     const Problem problem = make_problem(read.input);
-    const Explanation explanation = explain(problem);
+    const ExplainLevel level =
+        command.explain_all ? ExplainLevel::kAll : ExplainLevel::kBounded;
+    ClosureCache closures(problem);
+    const Explanation explanation =
+        explain(problem, closures, limits_for(level));
+    const InputNotes notes = gather_notes(read.input, lines_after);
     write_verdict(target, explanation.preserved(), to_output_file,
                   verdict_encoding(command, console));
-    write_explanation(target, read.input, problem, explanation, lines_after);
+    write_explanation(target, read.input, problem, explanation, closures, notes,
+                      level);
   } else if (target) {
     run_verdict_stage(std::move(read.input), target, to_output_file,
                       verdict_encoding(command, console));

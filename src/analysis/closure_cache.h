@@ -1,0 +1,52 @@
+// Closures under all of a problem's dependencies, for the explanation's
+// traces and steps: one index built once, and every result kept by its
+// start set, since traces and derivations of one input ask for the same
+// few closures many times over.
+#ifndef TISKORUMO_ANALYSIS_CLOSURE_CACHE_H_
+#define TISKORUMO_ANALYSIS_CLOSURE_CACHE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "analysis/problem.h"
+#include "analysis/rule_index.h"
+
+namespace tiskorumo {
+
+class ClosureCache {
+ public:
+  // problem must outlive the cache. The index is built at the first call,
+  // so that a cache made early costs nothing until it is used.
+  explicit ClosureCache(const Problem& problem) : problem_(problem) {}
+
+  // The closure of start (ascending ids) under all the dependencies,
+  // ascending. The span stays valid until the next call.
+  IdSpan closure(IdSpan start);
+  // closure(start) ∩ within, both ascending.
+  IdList closure_within(IdSpan start, IdSpan within);
+  // Whether closure(start) holds target, found without the whole closure
+  // where it can stop early; nothing is kept.
+  bool reaches(IdSpan start, IdSpan target);
+
+ private:
+  void build();
+
+  const Problem& problem_;  // fixed
+  // Every dependency of the problem; made at the first call, fixed after.
+  std::optional<RuleIndex> index_;
+  ClosureRun run_;  // scratch
+  // Results by a hash of their start, as numbers in kept_; kept while they
+  // take fewer ids than kKeptIds plus the problem's own.
+  std::unordered_multimap<std::uint64_t, std::uint32_t> by_start_;  // growing
+  IdLists starts_;                                                  // growing
+  IdLists kept_;                                                    // growing
+  std::size_t kept_limit_ = 0;  // fixed once built
+  IdList last_;                 // scratch: a result not kept
+};
+
+}  // namespace tiskorumo
+
+#endif  // TISKORUMO_ANALYSIS_CLOSURE_CACHE_H_

@@ -1,0 +1,83 @@
+#include "frontend/name_display.h"
+
+#include <cstdio>
+
+namespace tiskorumo {
+
+bool needs_quotes(std::string_view name) {
+  if (name.empty() || name == kNoneMarker) return true;
+  if (name.find("->") != std::string_view::npos) return true;
+  for (unsigned char c : name) {
+    if (c <= 0x20 || c == 0x7f || c == '"' || c == '\\' || c == ',') {
+      return true;
+    }
+  }
+  return false;
+}
+
+void append_name(std::string& text, std::string_view name) {
+  if (!needs_quotes(name)) {
+    text += name;
+    return;
+  }
+  text += '"';
+  for (unsigned char c : name) {
+    if (c == '"' || c == '\\') {
+      text += '\\';
+      text += static_cast<char>(c);
+    } else if (c == '\t') {
+      text += "\\t";
+    } else if (c == '\r') {
+      text += "\\r";
+    } else if (c < 0x20 || c == 0x7f) {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02x", c);
+      text += escape;
+    } else {
+      text += static_cast<char>(c);
+    }
+  }
+  text += '"';
+}
+
+std::string shown_name(std::string_view name) {
+  std::string text;
+  append_name(text, name);
+  return text;
+}
+
+IdNames::IdNames(const Problem& problem)
+    : problem_(problem), copy_(problem.universe(), 1) {
+  // The copies of a name have ids side by side, so each is counted from
+  // the one before it.
+  for (std::size_t id = 1; id < problem.universe(); ++id) {
+    if (problem.name_of_id[id] == problem.name_of_id[id - 1]) {
+      copy_[id] = copy_[id - 1] + 1;
+      has_copies_ = true;
+    }
+  }
+}
+
+void IdNames::append(std::string& text, IdSpan ids) const {
+  if (ids.empty()) {
+    text += kNoneMarker;
+    return;
+  }
+  for (std::size_t k = 0; k < ids.size(); ++k) {
+    if (k > 0) text += ',';
+    append_name(text, problem_.name_of_id[ids[k]]);
+    if (copy_[ids[k]] > 1) {
+      text += " (copy ";
+      text += std::to_string(copy_[ids[k]]);
+      text += ')';
+    }
+  }
+}
+
+std::string IdNames::text(IdSpan ids) const {
+  std::string text;
+  append(text, ids);
+  return text;
+}
+
+}  // namespace tiskorumo

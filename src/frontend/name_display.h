@@ -1,0 +1,50 @@
+// How the explanation shows names: as written where that cannot be
+// misread, in double quotes with escapes otherwise, and the copies of a
+// repeated name numbered.
+#ifndef TISKORUMO_FRONTEND_NAME_DISPLAY_H_
+#define TISKORUMO_FRONTEND_NAME_DISPLAY_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/problem.h"
+
+namespace tiskorumo {
+
+// What an empty list of names is shown as.
+inline constexpr std::string_view kNoneMarker = "(none)";
+
+// Whether a name is shown in double quotes: it is empty, holds a blank, a
+// comma, "->", a quote, a backslash or a control byte, or reads as
+// kNoneMarker.
+bool needs_quotes(std::string_view name);
+
+// A name as the explanation shows it: as written, or in double quotes,
+// with \" \\ \t \r and \xNN for the bytes that need them.
+std::string shown_name(std::string_view name);
+void append_name(std::string& text, std::string_view name);
+
+// The names of a problem's ids as the explanation shows them, a copy of a
+// repeated name beyond its first with its number: "A (copy 2)".
+class IdNames {
+ public:
+  // problem must outlive this and hold names.
+  explicit IdNames(const Problem& problem);
+
+  // Ids joined by commas, or kNoneMarker when there are none.
+  void append(std::string& text, IdSpan ids) const;
+  std::string text(IdSpan ids) const;
+  // Whether some name has more than one id.
+  bool has_copies() const { return has_copies_; }
+
+ private:
+  const Problem& problem_;           // fixed
+  std::vector<std::uint32_t> copy_;  // fixed: per id, from 1
+  bool has_copies_ = false;          // fixed
+};
+
+}  // namespace tiskorumo
+
+#endif  // TISKORUMO_FRONTEND_NAME_DISPLAY_H_
