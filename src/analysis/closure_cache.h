@@ -27,12 +27,23 @@ class ClosureCache {
   IdSpan closure(IdSpan start);
   // closure(start) ∩ within, both ascending.
   IdList closure_within(IdSpan start, IdSpan within);
+  // The same, given a closed set bound that holds start (so holds its
+  // closure): the run stops as soon as it has all of bound ∩ within.
+  IdList closure_within(IdSpan start, IdSpan within, IdSpan bound);
   // Whether closure(start) holds target, found without the whole closure
   // where it can stop early; nothing is kept.
   bool reaches(IdSpan start, IdSpan target);
 
+  // Rules looked at by all the runs so far: the work the cache has done.
+  std::size_t visits() const { return visits_; }
+
  private:
   void build();
+  // Keeps the closure run_ holds as that of start, if there is room;
+  // returns it.
+  IdSpan keep(IdSpan start, std::uint64_t hash);
+  // The kept closure of start, or nullptr.
+  const IdSpan* find(IdSpan start, std::uint64_t hash);
 
   const Problem& problem_;  // fixed
   // Every dependency of the problem; made at the first call, fixed after.
@@ -43,8 +54,11 @@ class ClosureCache {
   std::unordered_multimap<std::uint64_t, std::uint32_t> by_start_;  // growing
   IdLists starts_;                                                  // growing
   IdLists kept_;                                                    // growing
+  IdList every_id_;             // fixed once built: the universe, if small
   std::size_t kept_limit_ = 0;  // fixed once built
+  std::size_t visits_ = 0;      // growing
   IdList last_;                 // scratch: a result not kept
+  IdSpan found_;                // scratch: what find found
 };
 
 }  // namespace tiskorumo

@@ -52,7 +52,9 @@ LostTrace Tracer::trace(std::uint32_t dep, std::size_t id_limit) {
     for (AttributeId id : schema) {
       if (in_z_.marked(id)) look.start.push_back(id);
     }
-    look.closure_in_schema = closures_.closure_within(look.start, schema);
+    // closure(X) holds every closure(Z ∩ R), and bounds the look.
+    look.closure_in_schema =
+        closures_.closure_within(look.start, schema, trace.left_closure);
     for (AttributeId id : look.closure_in_schema) {
       if (!in_z_.marked(id)) look.adds.push_back(id);
     }

@@ -40,37 +40,61 @@ Repair plan_repair(const Problem& problem, std::span<const LostSides> lost,
     }
     candidates.add(candidate);
   }
-  // Largest first, so that a candidate is tested only against those that
-  // can hold it; each test starts from the id of the candidate that the
-  // fewest kept sub-schemas hold.
+  // Per id, the candidates holding it, in one array.
+  std::vector<std::uint32_t> holding_begin(problem.universe() + 1, 0);
+  for (std::uint32_t c = 0; c < candidates.size(); ++c) {
+    for (AttributeId id : candidates[c]) ++holding_begin[id + 1];
+  }
+  for (std::size_t id = 0; id < problem.universe(); ++id) {
+    holding_begin[id + 1] += holding_begin[id];
+  }
+  std::vector<std::uint32_t> holding(holding_begin.back());
+  {
+    std::vector<std::uint32_t> fill(holding_begin.begin(),
+                                    holding_begin.end() - 1);
+    for (std::uint32_t c = 0; c < candidates.size(); ++c) {
+      for (AttributeId id : candidates[c]) holding[fill[id]++] = c;
+    }
+  }
+  // Largest first, so that a candidate is tested only against those kept
+  // before it, which are no smaller; each test starts from the id of the
+  // candidate that the fewest candidates hold.
   std::vector<std::uint32_t> order(lost.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(),
                    [&candidates](std::uint32_t a, std::uint32_t b) {
                      return candidates[a].size() > candidates[b].size();
                    });
-  std::vector<std::uint32_t> holder_of(lost.size());
+  constexpr std::uint32_t kUnset = UINT32_MAX;
+  std::vector<std::uint32_t> holder_of(lost.size(), kUnset);
   std::vector<std::uint32_t> kept;  // candidates kept, largest first
-  std::vector<std::vector<std::uint32_t>> kept_holding(problem.universe());
   for (std::uint32_t c : order) {
     IdSpan schema = candidates[c];
     AttributeId rarest = schema.front();
     for (AttributeId id : schema) {
-      if (kept_holding[id].size() < kept_holding[rarest].size()) rarest = id;
-    }
-    std::uint32_t holder = UINT32_MAX;
-    for (std::uint32_t k : kept_holding[rarest]) {
-      IdSpan larger = candidates[kept[k]];
-      if (std::includes(larger.begin(), larger.end(), schema.begin(),
-                        schema.end())) {
-        holder = k;
-        break;
+      if (holding_begin[id + 1] - holding_begin[id] <
+          holding_begin[rarest + 1] - holding_begin[rarest]) {
+        rarest = id;
       }
     }
-    if (holder == UINT32_MAX) {
+    std::uint32_t holder = kUnset;
+    for (std::uint32_t k = holding_begin[rarest];
+         k < holding_begin[rarest + 1] && holder == kUnset; ++k) {
+      const std::uint32_t other = holding[k];
+      // Only a candidate kept for itself can hold another.
+      if (other == c || holder_of[other] == kUnset ||
+          kept[holder_of[other]] != other) {
+        continue;
+      }
+      IdSpan larger = candidates[other];
+      if (std::includes(larger.begin(), larger.end(), schema.begin(),
+                        schema.end())) {
+        holder = holder_of[other];
+      }
+    }
+    if (holder == kUnset) {
       holder = static_cast<std::uint32_t>(kept.size());
       kept.push_back(c);
-      for (AttributeId id : schema) kept_holding[id].push_back(holder);
     }
     holder_of[c] = holder;
   }

@@ -20,6 +20,12 @@ constexpr std::size_t kShortDependency = 60;
 // A bounded explanation ends with a few lines of counts; they are kept
 // room for.
 constexpr std::size_t kClosingRoom = std::size_t{4} << 10;
+// The closures' work a bounded explanation may take, in rules looked at:
+// one per id of the problem, and a floor. A visit costs about 150
+// instructions on the mined inputs, where the verdict takes about 1,300 an
+// id, so this keeps --explain within half the verdict's time again.
+constexpr std::size_t kWorkPerId = 1;
+constexpr std::size_t kWorkFloor = std::size_t{1} << 21;
 
 std::string number(std::size_t n) { return std::to_string(n); }
 
@@ -57,7 +63,10 @@ class Writer {
         all_(level == ExplainLevel::kAll),
         names_(problem),
         tracer_(problem, closures),
-        limit_(all_ ? SIZE_MAX : bounded_size(input.bytes().size())) {}
+        limit_(all_ ? SIZE_MAX : bounded_size(input.bytes().size())),
+        work_limit_(closures.visits() + kWorkFloor +
+                    kWorkPerId * (problem.dependencies.id_count() +
+                                  problem.schemas.id_count())) {}
 
   void write();
 
@@ -67,6 +76,12 @@ class Writer {
   bool fits(std::size_t bytes) const {
     return all_ || lines_.bytes() + bytes + reserved_ <= limit_;
   }
+
+  // Whether the closures of a bounded explanation have cost less than the
+  // work it may take: a few visits per id of the problem, about what the
+  // search itself costs, so that the explanation stays within a small
+  // multiple of the verdict's time on every shape.
+  bool within_work() const { return all_ || closures_.visits() <= work_limit_; }
 
   std::string schema_reference(std::uint32_t schema) const;
   std::string dependency_reference(std::uint32_t dependency) const;
@@ -90,6 +105,7 @@ class Writer {
   const IdNames names_;
   Tracer tracer_;
   const std::size_t limit_;
+  const std::size_t work_limit_;
   std::size_t reserved_ = kClosingRoom;
   // Per grown set, the lost dependency it was first shown for, or
   // kNotKept.
@@ -210,6 +226,29 @@ bool Writer::write_lost_in_full(Lines& block, std::size_t k) {
   const LostDependency& lost = explanation_.lost[k];
   const std::uint32_t dep = lost.dependency;
   const std::size_t origin = problem_.dependency_origin[dep];
+  const IdSpan left = problem_.dependencies.left(dep);
+  const IdSpan right = problem_.dependencies.right(dep);
+  // Every id shown takes two bytes at least, a name and a comma: what
+  // cannot fit is not written out first.
+  const std::size_t room = all_ ? SIZE_MAX
+                                : (limit_ > lines_.bytes() + reserved_
+                                       ? limit_ - lines_.bytes() - reserved_
+                                       : 0) /
+                                      2;
+  if (!all_ && input_.dependency_line(origin).size() + 2 * left.size() +
+                       right.size() + lost.missing.size() +
+                       notes_.names.size() >
+                   room) {
+    return false;
+  }
+  const LostTrace trace = tracer_.trace(dep, room);
+  if (!trace.complete ||
+      (!all_ && trace.left_closure.size() + 2 * trace.grown.size() +
+                        input_.dependency_line(origin).size() +
+                        notes_.names.size() >
+                    room)) {
+    return false;
+  }
   const std::string reference = dependency_reference(dep);
   const std::string text = dependency_text(input_, origin);
   if (reference.starts_with("line ")) {
@@ -218,15 +257,11 @@ bool Writer::write_lost_in_full(Lines& block, std::size_t k) {
   } else {
     block.add("  " + reference + " is lost.");
   }
-  const IdSpan left = problem_.dependencies.left(dep);
   const std::string left_text = names_.text(left);
-  const std::size_t room = all_ ? SIZE_MAX : (limit_ - lines_.bytes()) / 2;
-  const LostTrace trace = tracer_.trace(dep, room);
-  if (!trace.complete) return false;
   add_wrapped(block,
               "Under all the dependencies the closure of " + left_text +
                   " is " + names_.text(trace.left_closure) + ", which holds " +
-                  names_.text(problem_.dependencies.right(dep)) +
+                  names_.text(right) +
                   ": the dependency follows from them, and it is the "
                   "decomposition that loses it.",
               "    ", "    ");
@@ -289,7 +324,7 @@ void Writer::write_lost() {
   lines_.add("");
   grown_shown_.assign(explanation_.grown_sets.size(), kNotKept);
   std::size_t k = 0;
-  for (; k < lost.size() && lost[k].grown != kNotKept; ++k) {
+  for (; k < lost.size() && lost[k].grown != kNotKept && within_work(); ++k) {
     Lines block;
     if (!write_lost_in_full(block, k) || !fits(block.bytes() + 2)) break;
     lines_.add_all(block);
@@ -303,11 +338,14 @@ void Writer::write_lost() {
   for (; listed < lost.size(); ++listed) {
     const std::size_t origin =
         problem_.dependency_origin[lost[listed].dependency];
-    const std::string text = "  " +
-                             number(input_.dependency_line_number(origin)) +
-                             ": " + dependency_text(input_, origin);
-    if (!fits(text.size() + 2)) break;
-    lines_.add(text);
+    if (!fits(2 * input_.dependency_line(origin).size())) break;
+    Lines block;
+    add_wrapped(block,
+                number(input_.dependency_line_number(origin)) + ": " +
+                    dependency_text(input_, origin),
+                "  ", "      ");
+    if (!fits(block.bytes())) break;
+    lines_.add_all(block);
   }
   if (listed < lost.size()) {
     lines_.add("  and " + counted(lost.size() - listed, "more", "more"));
@@ -331,13 +369,15 @@ void Writer::write_repair() {
                     "decomposition dependency-preserving, but deciding the "
                     "lost dependencies again did not confirm it:",
               "", "");
+  // A sub-schema that cannot fit is not written out first; columns line
+  // up while the sub-schemas are short.
   std::vector<std::string> schemas;
   std::size_t widest = 0;
   for (std::size_t k = 0; k < repair.schemas.size(); ++k) {
+    if (!fits(2 * repair.schemas[k].size())) break;
     schemas.push_back(names_.text(repair.schemas[k]));
     widest = std::max(widest, display_width(schemas.back()));
   }
-  // Columns line up while the sub-schemas are short.
   if (widest > kShortSchema) widest = 0;
   std::size_t k = 0;
   for (; k < schemas.size(); ++k) {
@@ -356,9 +396,11 @@ void Writer::write_repair() {
     if (!fits(block.bytes())) break;
     lines_.add_all(block);
   }
-  if (k < schemas.size()) {
-    lines_.add("  and " + counted(schemas.size() - k, "more sub-schema",
-                                  "more sub-schemas"));
+  if (k < repair.schemas.size()) {
+    lines_.add("  and " +
+               counted(repair.schemas.size() - k, "more sub-schema",
+                       "more sub-schemas") +
+               ", too long to show here");
     cut_ = true;
   }
   lines_.add("");
@@ -412,7 +454,7 @@ void Writer::write_derivations() {
   lines_.add("");
   std::vector<bool> written(all_ ? derivations.distinct_steps() : 0, false);
   std::size_t k = 0;
-  for (; k < derivations.size(); ++k) {
+  for (; k < derivations.size() && within_work(); ++k) {
     Lines block;
     block.add("  " + dependency_reference(derivations.dependency(k)) +
               " is preserved:");
