@@ -278,6 +278,11 @@ const std::vector<Case>& cases() {
        .args = {"--help", "--nope"},
        .out = "Unknown option --nope; try tiskorumo --help\r\n",
        .status = 1},
+      {.name = "--explain takes only all",
+       .files = {{"in.txt", kOverview}},
+       .args = {"--explain=some", "in.txt"},
+       .out = "Unknown option --explain=some; try tiskorumo --help\r\n",
+       .status = 1},
       {.name = "an option alone is no input",
        .args = {"--explain"},
        .out = "missing parametes! Use like tiskorumo.exe input_file "
@@ -579,7 +584,8 @@ TEST(EndToEndTest, Help) {
   EXPECT_EQ(
       result.out.rfind("Usage: tiskorumo [OPTION]... INPUT [OUTPUT]\r\n", 0),
       0u);
-  for (const char* option : {"--explain", "--utf8", "--help", "--version"}) {
+  for (const char* option :
+       {"--explain", "--explain=all", "--utf8", "--help", "--version"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }
   EXPECT_NE(result.out.find("man tiskorumo"), std::string::npos);
