@@ -25,7 +25,8 @@ Tracer::Tracer(const Problem& problem, ClosureCache& closures)
   }
 }
 
-LostTrace Tracer::trace(std::uint32_t dep, std::size_t id_limit) {
+LostTrace Tracer::trace(std::uint32_t dep, std::size_t id_limit,
+                        std::size_t visit_limit) {
   const IdSpan left = problem_.dependencies.left(dep);
   LostTrace trace;
   {
@@ -61,7 +62,9 @@ LostTrace Tracer::trace(std::uint32_t dep, std::size_t id_limit) {
     if (!look.adds.empty()) {
       ids +=
           look.start.size() + look.closure_in_schema.size() + look.adds.size();
-      if (ids > id_limit) return LostTrace{};
+      if (ids > id_limit || closures_.visits() > visit_limit) {
+        return LostTrace{};
+      }
       for (AttributeId id : look.adds) {
         in_z_.mark(id);
         trace.grown.push_back(id);

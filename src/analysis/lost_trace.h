@@ -42,8 +42,10 @@ class Tracer {
 
   // The trace of dependency dep of the problem. A sub-schema is looked at
   // again only once Z ∩ R has grown, since an unchanged Z ∩ R adds nothing
-  // new. Gives up, incomplete, once its looks hold more than id_limit ids.
-  LostTrace trace(std::uint32_t dep, std::size_t id_limit);
+  // new. Gives up, incomplete, once its looks hold more than id_limit ids
+  // or the cache's visits pass visit_limit.
+  LostTrace trace(std::uint32_t dep, std::size_t id_limit,
+                  std::size_t visit_limit = SIZE_MAX);
 
  private:
   const Problem& problem_;  // fixed

@@ -92,7 +92,9 @@ class Writer {
   void write_lost();
   void write_repair();
   void write_notes(const std::vector<std::string>& texts);
-  std::string step_text(const Derivations::Step& step);
+  // bound is a closed set that holds the step's start: the closure of the
+  // derivation's left side.
+  std::string step_text(const Derivations::Step& step, IdSpan bound);
   void write_derivations();
 
   Lines lines_;
@@ -241,7 +243,8 @@ bool Writer::write_lost_in_full(Lines& block, std::size_t k) {
                    room) {
     return false;
   }
-  const LostTrace trace = tracer_.trace(dep, room);
+  const LostTrace trace =
+      tracer_.trace(dep, room, all_ ? SIZE_MAX : work_limit_);
   if (!trace.complete ||
       (!all_ && trace.left_closure.size() + 2 * trace.grown.size() +
                         input_.dependency_line(origin).size() +
@@ -414,13 +417,14 @@ void Writer::write_notes(const std::vector<std::string>& texts) {
   lines_.add("");
 }
 
-std::string Writer::step_text(const Derivations::Step& step) {
+std::string Writer::step_text(const Derivations::Step& step, IdSpan bound) {
   std::string text = names_.text(step.from) + " -> " + names_.text(step.adds);
   if (step.kind == StepKind::kSubSchema) {
     const IdSpan schema = problem_.schemas[step.index];
     text += "  in " + schema_reference(step.index) + ": the closure of " +
             names_.text(step.from) + " holds " +
-            names_.text(closures_.closure_within(step.from, schema)) + " of it";
+            names_.text(closures_.closure_within(step.from, schema, bound)) +
+            " of it";
     return text;
   }
   text += "  by " + dependency_reference(step.index);
@@ -456,8 +460,13 @@ void Writer::write_derivations() {
   std::size_t k = 0;
   for (; k < derivations.size() && within_work(); ++k) {
     Lines block;
-    block.add("  " + dependency_reference(derivations.dependency(k)) +
-              " is preserved:");
+    const std::uint32_t dep = derivations.dependency(k);
+    block.add("  " + dependency_reference(dep) + " is preserved:");
+    // Every step lies within the closure of the left side, which bounds
+    // the closures the steps show.
+    const IdSpan left_closure =
+        closures_.closure(problem_.dependencies.left(dep));
+    const IdList bound(left_closure.begin(), left_closure.end());
     std::size_t step_number = 0;
     for (const Derivations::Step& step : derivations.steps(k)) {
       std::string first = "    " + number(++step_number) + ". ";
@@ -469,9 +478,10 @@ void Writer::write_derivations() {
         }
         written[step.distinct] = true;
       }
-      add_wrapped(block, step_text(step), first, "         ");
+      add_wrapped(block, step_text(step, bound), first, "         ");
+      if (!fits(block.bytes()) || !within_work()) break;
     }
-    if (!fits(block.bytes() + 2)) break;
+    if (!fits(block.bytes() + 2) || !within_work()) break;
     lines_.add_all(block);
     lines_.add("");
   }
