@@ -272,6 +272,30 @@ const std::vector<Case>& cases() {
        .args = {"-q"},
        .out = "Unknown option -q; try tiskorumo --help\r\n",
        .status = 1},
+      {.name = "an unknown option that is not a letter is named by its word",
+       .files = {{"in.txt", kOverview}},
+       .args = {"-\xc3\xa9", "in.txt"},
+       .out = "Unknown option -\xc3\xa9; try tiskorumo --help\r\n",
+       .status = 1},
+      {.name = "an unknown option after a known one",
+       .files = {{"x", kOverview}},
+       .args = {"--explain", "-\xc3\xa9", "x"},
+       .out = "Unknown option -\xc3\xa9; try tiskorumo --help\r\n",
+       .status = 1},
+      {.name = "a blank as an option",
+       .args = {"- a"},
+       .out = "Unknown option - a; try tiskorumo --help\r\n",
+       .status = 1},
+      {.name = "a long option is taken by its full name only",
+       .files = {{"in.txt", kOverview}},
+       .args = {"--exp", "in.txt"},
+       .out = "Unknown option --exp; try tiskorumo --help\r\n",
+       .status = 1},
+      {.name = "an option that takes no argument, given one",
+       .files = {{"in.txt", kOverview}},
+       .args = {"--utf8=yes", "in.txt"},
+       .out = "Unknown option --utf8=yes; try tiskorumo --help\r\n",
+       .status = 1},
       {.name = "an unknown option wins over --help",
        .args = {"--help", "--nope"},
        .out = "Unknown option --nope; try tiskorumo --help\r\n",
@@ -577,12 +601,17 @@ TEST(EndToEndTest, Help) {
   EXPECT_EQ(
       result.out.rfind("Usage: tiskorumo [OPTION]... INPUT [OUTPUT]\r\n", 0),
       0u);
-  for (const char* option : {"--explain", "--utf8", "--help", "--version"}) {
+  for (const char* option :
+       {"--explain", "--utf8", "-h, --help", "--version"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }
+  // The last lines say where the manual is, installed or not.
   EXPECT_NE(result.out.find("man tiskorumo"), std::string::npos);
+  EXPECT_NE(result.out.find("man -l build/release/tiskorumo.1\r\n"),
+            std::string::npos);
   EXPECT_EQ(result.out.find('\n'), result.out.find("\r\n") + 1)
       << "lines end with CR LF";
+  EXPECT_EQ(run_process(TISKORUMO_BINARY, {"-h"}, setup).out, result.out);
 }
 
 // On a terminal the verdict is UTF-8 when the locale's character set is;

@@ -54,14 +54,18 @@ constexpr std::string_view kHelpText[] = {
     "              single sub-schema is preserved",
     "  --utf8      write the verdict in UTF-8 (by default ISO 8859-2, but",
     "              UTF-8 on a terminal whose locale uses it)",
-    "  --help      show this text",
+    "  -h, --help  show this text",
     "  --version   show the version",
     "",
     "Exit status: 0 done; 1 no INPUT, or an unknown option; 2 INPUT cannot",
     "be read; 3 the report cannot be written, or would overwrite INPUT;",
     "4 a dependency line without ->; 5 not enough memory.",
     "",
-    "The manual page: man tiskorumo",
+    "Long options are taken by their full names only.",
+    "",
+    "The manual page: man tiskorumo once installed (cmake --install); in a",
+    "source folder built by scripts/quickstart, man -l "
+    "build/release/tiskorumo.1",
 };
 
 std::optional<struct stat> stat_path(const std::string& path) {
