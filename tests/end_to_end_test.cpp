@@ -71,6 +71,8 @@ struct Case {
   bool close_stdin = false;
   std::string stdin_bytes{};  // when not empty, fed through a pipe
   bool stdout_pipe = false;
+  std::string stderr_path{};  // empty: captured
+  StdoutMode stderr_mode = StdoutMode::kTruncate;
 };
 
 const std::vector<Case>& cases() {
@@ -390,6 +392,30 @@ const std::vector<Case>& cases() {
        .err = "Input and output are the same file\r\n",
        .stdout_path = "in.txt",
        .stdout_mode = StdoutMode::kAppend},
+      // Nor does a message go to standard error when that is the input:
+      // with both aimed at it, the status alone tells.
+      {.name = "standard output and standard error appending to the input",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt"},
+       .status = 3,
+       .stdout_path = "in.txt",
+       .stdout_mode = StdoutMode::kAppend,
+       .stderr_path = "in.txt",
+       .stderr_mode = StdoutMode::kAppend},
+      {.name = "standard error appending to the input, standard output full",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt"},
+       .status = 3,
+       .stdout_path = "/dev/full",
+       .stderr_path = "in.txt",
+       .stderr_mode = StdoutMode::kAppend},
+      {.name = "standard error on the input, the message on standard output",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt", "no/such/folder/out.txt"},
+       .out = "Cannot write the output file\r\n",
+       .status = 3,
+       .stderr_path = "in.txt",
+       .stderr_mode = StdoutMode::kReadWrite},
       // A closed standard output is reopened on /dev/null, so the output
       // file does not become descriptor 1 and take the message.
       {.name = "missing input with standard output closed",
@@ -483,6 +509,8 @@ TEST(EndToEndTest, Situations) {
     setup.stdout_mode = c.stdout_mode;
     setup.close_stdin = c.close_stdin;
     setup.stdout_pipe = c.stdout_pipe;
+    setup.stderr_path = c.stderr_path;
+    setup.stderr_mode = c.stderr_mode;
     int fds[2] = {-1, -1};
     if (!c.stdin_bytes.empty()) {
       ASSERT_EQ(::pipe(fds), 0);

@@ -15,8 +15,8 @@ int main(int argc, char** argv) {
   // cannot be written and standard input cannot be read, though /dev/null
   // now holds their places.
   if (closed.out) std::cout.setstate(std::ios::badbit);
-  tiskorumo::Console console{std::cout, std::cerr,
-                             closed.in ? -1 : STDIN_FILENO,
-                             closed.out ? -1 : STDOUT_FILENO};
+  tiskorumo::Console console{
+      std::cout, std::cerr, closed.in ? -1 : STDIN_FILENO,
+      closed.out ? -1 : STDOUT_FILENO, closed.err ? -1 : STDERR_FILENO};
   return tiskorumo::run(tiskorumo::parse_command_line(argc, argv), console);
 }

@@ -90,25 +90,39 @@ bool same_file_at_risk(const std::optional<struct stat>& a,
 }
 
 // Writes the run's messages: to standard output, or to standard error when
-// standard output is the input or cannot take them.
+// standard output is the input or cannot take them. Neither gets a message
+// when it is the input: then the status alone tells.
 class Messages {
  public:
-  Messages(Console& console, bool out_is_input)
-      : console_(console), out_is_input_(out_is_input) {}
+  Messages(Console& console, bool out_is_input, bool err_is_input)
+      : console_(console),
+        out_is_input_(out_is_input),
+        err_is_input_(err_is_input) {}
 
   // Whether standard output is the input file.
   bool out_is_input() const { return out_is_input_; }
 
   ExitStatus say(std::string_view message, ExitStatus status) {
     if (out_is_input_ || !write_line(console_.out, message)) {
-      write_line(console_.err, message);
+      to_err(message);
     }
     return status;
   }
 
+  // For what concerns standard output itself.
+  ExitStatus say_on_err(std::string_view message, ExitStatus status) {
+    to_err(message);
+    return status;
+  }
+
  private:
+  void to_err(std::string_view message) {
+    if (!err_is_input_) write_line(console_.err, message);
+  }
+
   Console& console_;
   bool out_is_input_;
+  bool err_is_input_;
 };
 
 // Whether fd is a terminal whose locale's character set is UTF-8.
@@ -218,8 +232,8 @@ ExitStatus run_files(const CommandLine& command, Console& console,
       return messages.say(kCannotWriteOutputMessage, kExitOutputUnwritable);
     }
   } else if (!console.out) {
-    write_line(console.err, kCannotWriteStdoutMessage);
-    return kExitOutputUnwritable;
+    return messages.say_on_err(kCannotWriteStdoutMessage,
+                               kExitOutputUnwritable);
   }
   return kExitDone;
 }
@@ -227,7 +241,7 @@ ExitStatus run_files(const CommandLine& command, Console& console,
 }  // namespace
 
 ExitStatus run(const CommandLine& command, Console& console) {
-  Messages to_console(console, false);
+  Messages to_console(console, false, false);
   switch (command.action) {
     case CommandLine::Action::kNoInput:
       return to_console.say(kUsageMessage, kExitUsage);
@@ -254,7 +268,8 @@ ExitStatus run(const CommandLine& command, Console& console) {
   const std::optional<struct stat> input_info =
       command.input == "-" ? stat_fd(console.in_fd) : stat_path(command.input);
   Messages messages(console,
-                    same_file_at_risk(input_info, stat_fd(console.out_fd)));
+                    same_file_at_risk(input_info, stat_fd(console.out_fd)),
+                    same_file_at_risk(input_info, stat_fd(console.err_fd)));
   try {
     return run_files(command, console, input_info, messages);
   } catch (const std::bad_alloc&) {

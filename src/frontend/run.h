@@ -11,18 +11,20 @@
 namespace tiskorumo {
 
 // Where a run writes: standard output and standard error, and the
-// descriptors behind standard input and output (-1 when there are none),
-// for the checks that look at the files themselves.
+// descriptors behind standard input, output and error (-1 when there are
+// none), for the checks that look at the files themselves.
 struct Console {
   std::ostream& out;
   std::ostream& err;
   int in_fd = -1;
   int out_fd = -1;
+  int err_fd = -1;
 };
 
 // Runs the tool as command asks. The report goes to console.out unless an
 // output file is named; messages go to console.out, or to console.err when
-// console.out cannot take them or is the input itself.
+// console.out cannot take them or is the input itself, and never to either
+// when it is the input.
 ExitStatus run(const CommandLine& command, Console& console);
 
 }  // namespace tiskorumo
