@@ -73,6 +73,7 @@ struct Case {
   bool stdout_pipe = false;
   std::string stderr_path{};  // empty: captured
   StdoutMode stderr_mode = StdoutMode::kTruncate;
+  bool close_stderr = false;
 };
 
 const std::vector<Case>& cases() {
@@ -446,6 +447,32 @@ const std::vector<Case>& cases() {
        .args = {"in.txt"},
        .out = kOverviewEcho + kYes,
        .close_stdin = true},
+      // What stands in for a closed descriptor is no file to read or write,
+      // whatever name reaches it.
+      {.name = "/dev/stdout as output with standard output closed",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt", "/dev/stdout"},
+       .status = 3,
+       .err = "Cannot write the output file\r\n",
+       .stdout_mode = StdoutMode::kClosed},
+      {.name = "/proc/self/fd/1 as output with standard output closed",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt", "/proc/self/fd/1"},
+       .status = 3,
+       .err = "Cannot write the output file\r\n",
+       .stdout_mode = StdoutMode::kClosed},
+      {.name = "/dev/stderr as output with standard error closed",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt", "/dev/stderr"},
+       .out = "Cannot write the output file\r\n",
+       .status = 3,
+       .close_stderr = true},
+      {.name = "/dev/stdin as input with standard input closed",
+       .args = {"/dev/stdin", "out.txt"},
+       .out = "No such a file or directory\r\n",
+       .status = 2,
+       .after = {{"out.txt", ""}},
+       .close_stdin = true},
       // A message that standard output cannot take goes to standard error,
       // and the run keeps its own status.
       {.name = "missing input with standard output full",
@@ -483,7 +510,8 @@ TEST(EndToEndTest, Situations) {
   // places of closed ones before the tool starts.
   const bool wrapped = std::getenv("TISKORUMO_TEST_WRAPPER") != nullptr;
   for (const Case& c : cases()) {
-    if (wrapped && (c.stdout_mode == StdoutMode::kClosed || c.close_stdin)) {
+    if (wrapped && (c.stdout_mode == StdoutMode::kClosed || c.close_stdin ||
+                    c.close_stderr)) {
       continue;
     }
     TempDir dir;
@@ -511,6 +539,7 @@ TEST(EndToEndTest, Situations) {
     setup.stdout_pipe = c.stdout_pipe;
     setup.stderr_path = c.stderr_path;
     setup.stderr_mode = c.stderr_mode;
+    setup.close_stderr = c.close_stderr;
     int fds[2] = {-1, -1};
     if (!c.stdin_bytes.empty()) {
       ASSERT_EQ(::pipe(fds), 0);
@@ -548,6 +577,42 @@ TEST(EndToEndTest, Situations) {
       }
     }
   }
+}
+
+// Where /dev/null cannot be opened, closed descriptors are still filled,
+// so the output file does not become standard error and take the message.
+// Needs a mount namespace of its own, with an empty /dev.
+TEST(EndToEndTest, ClosedDescriptorsWithoutDevNull) {
+  if (std::getenv("TISKORUMO_TEST_WRAPPER") != nullptr) {
+    GTEST_SKIP() << "a wrapper opens descriptors of its own";
+  }
+  TempDir dir;
+  const std::string input = "A\n\nAB\n";
+  write_file(dir.path + "/ma.txt", input);
+  ProcessSetup setup;
+  setup.working_directory = dir.path;
+  const std::vector<std::string> private_dev = {
+      "--mount",
+      "--propagation",
+      "private",
+      "sh",
+      "-c",
+      "mount -t tmpfs tmpfs /dev && test ! -e /dev/null && exec \"$0\" \"$@\""};
+  std::vector<std::string> args = private_dev;
+  args.push_back("true");
+  if (run_process("unshare", args, setup).status != 0) {
+    GTEST_SKIP() << "no mount namespace with an empty /dev could be made";
+  }
+  args = private_dev;
+  for (const char* word : {TISKORUMO_BINARY, "ma.txt", "nn.out"}) {
+    args.push_back(word);
+  }
+  setup.stdout_mode = StdoutMode::kClosed;
+  setup.close_stderr = true;
+  ProcessResult result = run_process("unshare", args, setup);
+  EXPECT_EQ(result.status, 4);
+  EXPECT_EQ(escaped(read_file(dir.path + "/nn.out")), "");
+  EXPECT_EQ(escaped(read_file(dir.path + "/ma.txt")), escaped(input));
 }
 
 TEST(EndToEndTest, NoArgumentCreatesNothing) {

@@ -89,6 +89,23 @@ bool same_file_at_risk(const std::optional<struct stat>& a,
          !S_ISCHR(a->st_mode);
 }
 
+// Whether info is one of the stand-ins for closed descriptors, such as
+// /dev/stdout names when standard output was closed: that is no file to
+// read or to write. Only a pipe of the process's own is told apart from the
+// same file opened elsewhere.
+bool is_stand_in(const Console& console,
+                 const std::optional<struct stat>& info) {
+  if (!info || !S_ISFIFO(info->st_mode)) return false;
+  for (int fd : console.stand_ins) {
+    std::optional<struct stat> stand_in = stat_fd(fd);
+    if (stand_in && stand_in->st_dev == info->st_dev &&
+        stand_in->st_ino == info->st_ino) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Writes the run's messages: to standard output, or to standard error when
 // standard output is the input or cannot take them. Neither gets a message
 // when it is the input: then the status alone tells.
@@ -175,12 +192,15 @@ ExitStatus run_files(const CommandLine& command, Console& console,
   // than an old one that could pass for it.
   std::ofstream output_file;
   if (to_output_file) {
+    const std::optional<struct stat> output_info = stat_path(*command.output);
     // Opening the input for writing would empty it before it is read.
-    if (same_file_at_risk(input_info, stat_path(*command.output))) {
+    if (same_file_at_risk(input_info, output_info)) {
       return messages.say(kSameFileMessage, kExitOutputUnwritable);
     }
-    output_file.open(*command.output,
-                     std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!is_stand_in(console, output_info)) {
+      output_file.open(*command.output,
+                       std::ios::out | std::ios::trunc | std::ios::binary);
+    }
   } else if (messages.out_is_input()) {
     return messages.say(kSameFileMessage, kExitOutputUnwritable);
   }
@@ -265,8 +285,10 @@ ExitStatus run(const CommandLine& command, Console& console) {
     case CommandLine::Action::kRun:
       break;
   }
-  const std::optional<struct stat> input_info =
+  std::optional<struct stat> input_info =
       command.input == "-" ? stat_fd(console.in_fd) : stat_path(command.input);
+  // A closed standard input named by a path is no input either.
+  if (is_stand_in(console, input_info)) input_info.reset();
   Messages messages(console,
                     same_file_at_risk(input_info, stat_fd(console.out_fd)),
                     same_file_at_risk(input_info, stat_fd(console.err_fd)));

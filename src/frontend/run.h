@@ -3,6 +3,7 @@
 #ifndef TISKORUMO_FRONTEND_RUN_H_
 #define TISKORUMO_FRONTEND_RUN_H_
 
+#include <array>
 #include <ostream>
 
 #include "frontend/command_line.h"
@@ -19,6 +20,8 @@ struct Console {
   int in_fd = -1;
   int out_fd = -1;
   int err_fd = -1;
+  // The descriptors that stand in for ones closed at the start, or -1.
+  std::array<int, 3> stand_ins = {-1, -1, -1};
 };
 
 // Runs the tool as command asks. The report goes to console.out unless an
