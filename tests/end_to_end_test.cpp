@@ -2,6 +2,7 @@
 // standard error, the files left behind and the exit status, byte for byte.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,6 +55,20 @@ const std::string kOverviewExplanation =
 
 enum class Link { kSymbolic, kHard };
 
+// How a case's standard input is opened: on stdin_path, read-only from an
+// offset or write-only as the shell's 0>> would; or fed stdin_bytes through
+// a pipe, a named FIFO or a socket.
+enum class Stdin { kFile, kWriteOnly, kPipe, kFifo, kSocket };
+
+// The descriptor made for a case's standard input, or -1 when it goes by
+// path; closed at the end of the case.
+struct StdinFeed {
+  int fd = -1;
+  ~StdinFeed() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
 struct Case {
   const char* name = "";
   std::vector<std::pair<std::string, std::string>> files{};  // made first
@@ -74,7 +89,51 @@ struct Case {
   std::string stderr_path{};  // empty: captured
   StdoutMode stderr_mode = StdoutMode::kTruncate;
   bool close_stderr = false;
+  Stdin stdin_kind = Stdin::kFile;  // kPipe when stdin_bytes is set
+  off_t stdin_offset = 0;           // where a kFile standard input stands
 };
+
+// Makes the descriptor that c's standard input is to be, in dir; false when
+// it cannot be made.
+bool feed_stdin(const Case& c, const std::string& dir, StdinFeed& feed) {
+  const std::string path =
+      c.stdin_path.front() == '/' ? c.stdin_path : dir + "/" + c.stdin_path;
+  const Stdin kind = c.stdin_bytes.empty() || c.stdin_kind != Stdin::kFile
+                         ? c.stdin_kind
+                         : Stdin::kPipe;
+  int ends[2] = {-1, -1};
+  switch (kind) {
+    case Stdin::kFile:
+      if (c.stdin_offset == 0) return true;
+      feed.fd = ::open(path.c_str(), O_RDONLY);
+      return feed.fd >= 0 && ::lseek(feed.fd, c.stdin_offset, SEEK_SET) >= 0;
+    case Stdin::kWriteOnly:
+      feed.fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+      return feed.fd >= 0;
+    case Stdin::kPipe:
+      if (::pipe(ends) != 0) return false;
+      break;
+    case Stdin::kFifo: {
+      // The writer is gone before the run starts, as after "producer >fifo".
+      const std::string fifo = dir + "/fifo";
+      if (::mkfifo(fifo.c_str(), 0600) != 0) return false;
+      ends[0] = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+      ends[1] = ::open(fifo.c_str(), O_WRONLY);
+      if (ends[0] < 0 || ends[1] < 0) return false;
+      ::fcntl(ends[0], F_SETFL, 0);
+      break;
+    }
+    case Stdin::kSocket:
+      if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return false;
+      break;
+  }
+  feed.fd = ends[0];
+  const bool written =
+      ::write(ends[1], c.stdin_bytes.data(), c.stdin_bytes.size()) ==
+      static_cast<ssize_t>(c.stdin_bytes.size());
+  ::close(ends[1]);
+  return written;
+}
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> kCases = {
@@ -325,6 +384,31 @@ const std::vector<Case>& cases() {
        .args = {"-", "out.txt"},
        .after = {{"out.txt", kOverviewEcho + "\r\n" + kYes}},
        .stdin_bytes = kOverview},
+      // - is descriptor 0 itself, read from where it stands.
+      {.name = "- reads standard input from its offset",
+       .files = {{"in.txt", "read already\n" + kOverview}},
+       .args = {"-"},
+       .out = kOverviewEcho + kYes,
+       .stdin_path = "in.txt",
+       .stdin_offset = 13},
+      {.name = "- reads a FIFO whose writer is gone",
+       .args = {"-"},
+       .out = kOverviewEcho + kYes,
+       .stdin_bytes = kOverview,
+       .stdin_kind = Stdin::kFifo},
+      {.name = "- reads a socket",
+       .args = {"-"},
+       .out = kOverviewEcho + kYes,
+       .stdin_bytes = kOverview,
+       .stdin_kind = Stdin::kSocket},
+      {.name = "- open for writing only cannot be read",
+       .files = {{"in.txt", kOverview}},
+       .args = {"-", "out.txt"},
+       .out = "Cannot read the input file\r\n",
+       .status = 2,
+       .after = {{"out.txt", ""}},
+       .stdin_path = "in.txt",
+       .stdin_kind = Stdin::kWriteOnly},
       {.name = "- as output is a file named -",
        .files = {{"in.txt", kOverview}},
        .args = {"in.txt", "-"},
@@ -540,16 +624,12 @@ TEST(EndToEndTest, Situations) {
     setup.stderr_path = c.stderr_path;
     setup.stderr_mode = c.stderr_mode;
     setup.close_stderr = c.close_stderr;
-    int fds[2] = {-1, -1};
-    if (!c.stdin_bytes.empty()) {
-      ASSERT_EQ(::pipe(fds), 0);
-      ASSERT_EQ(::write(fds[1], c.stdin_bytes.data(), c.stdin_bytes.size()),
-                static_cast<ssize_t>(c.stdin_bytes.size()));
-      ::close(fds[1]);
-      setup.stdin_fd = fds[0];
-    }
+    // A run that waits for ever fails rather than hangs the suite.
+    setup.alarm_seconds = 60;
+    StdinFeed feed;
+    ASSERT_TRUE(feed_stdin(c, dir.path, feed)) << c.name;
+    setup.stdin_fd = feed.fd;
     ProcessResult result = run_process(TISKORUMO_BINARY, c.args, setup);
-    if (fds[0] >= 0) ::close(fds[0]);
 
     EXPECT_EQ(result.status, c.status) << c.name;
     EXPECT_EQ(escaped(result.out), escaped(c.out)) << c.name;
@@ -579,40 +659,81 @@ TEST(EndToEndTest, Situations) {
   }
 }
 
-// Where /dev/null cannot be opened, closed descriptors are still filled,
-// so the output file does not become standard error and take the message.
-// Needs a mount namespace of its own, with an empty /dev.
-TEST(EndToEndTest, ClosedDescriptorsWithoutDevNull) {
+// With an empty /dev, as in a private mount namespace: closed descriptors
+// are still filled, so the output file does not become standard error and
+// take the message; and - still reads standard input, with no /dev/stdin
+// to open. Needs a mount namespace of its own.
+TEST(EndToEndTest, WithoutDevices) {
   if (std::getenv("TISKORUMO_TEST_WRAPPER") != nullptr) {
     GTEST_SKIP() << "a wrapper opens descriptors of its own";
   }
-  TempDir dir;
-  const std::string input = "A\n\nAB\n";
-  write_file(dir.path + "/ma.txt", input);
-  ProcessSetup setup;
-  setup.working_directory = dir.path;
-  const std::vector<std::string> private_dev = {
+  const std::vector<std::string> empty_dev = {
       "--mount",
       "--propagation",
       "private",
       "sh",
       "-c",
-      "mount -t tmpfs tmpfs /dev && test ! -e /dev/null && exec \"$0\" \"$@\""};
-  std::vector<std::string> args = private_dev;
-  args.push_back("true");
-  if (run_process("unshare", args, setup).status != 0) {
-    GTEST_SKIP() << "no mount namespace with an empty /dev could be made";
+      "mount -t tmpfs tmpfs /dev && test ! -e /dev/null && exec \"$0\" "
+      "\"$@\""};
+  {
+    TempDir dir;
+    ProcessSetup setup;
+    setup.working_directory = dir.path;
+    std::vector<std::string> args = empty_dev;
+    args.push_back("true");
+    if (run_process("unshare", args, setup).status != 0) {
+      GTEST_SKIP() << "no mount namespace with an empty /dev could be made";
+    }
   }
-  args = private_dev;
-  for (const char* word : {TISKORUMO_BINARY, "ma.txt", "nn.out"}) {
-    args.push_back(word);
+  const std::string malformed = "A\n\nAB\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    bool close_out_and_err;
+    int status;
+    std::string out;
+    std::string output_file;  // what out.txt holds afterwards
+  } kCases[] = {
+      {"a message with standard output and error closed",
+       {"in.txt", "out.txt"},
+       true,
+       4,
+       "",
+       ""},
+      {"- from a pipe",
+       {"-", "out.txt"},
+       false,
+       0,
+       "",
+       kOverviewEcho + "\r\n" + kYes},
+  };
+  for (const auto& c : kCases) {
+    TempDir dir;
+    write_file(dir.path + "/in.txt", malformed);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], kOverview.data(), kOverview.size()),
+              static_cast<ssize_t>(kOverview.size()));
+    ::close(ends[1]);
+    ProcessSetup setup;
+    setup.working_directory = dir.path;
+    setup.stdin_fd = ends[0];
+    if (c.close_out_and_err) {
+      setup.stdout_mode = StdoutMode::kClosed;
+      setup.close_stderr = true;
+    }
+    std::vector<std::string> args = empty_dev;
+    args.push_back(TISKORUMO_BINARY);
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ProcessResult result = run_process("unshare", args, setup);
+    ::close(ends[0]);
+    EXPECT_EQ(result.status, c.status) << c.name;
+    EXPECT_EQ(escaped(result.out), escaped(c.out)) << c.name;
+    EXPECT_EQ(escaped(read_file(dir.path + "/out.txt")), escaped(c.output_file))
+        << c.name;
+    EXPECT_EQ(escaped(read_file(dir.path + "/in.txt")), escaped(malformed))
+        << c.name;
   }
-  setup.stdout_mode = StdoutMode::kClosed;
-  setup.close_stderr = true;
-  ProcessResult result = run_process("unshare", args, setup);
-  EXPECT_EQ(result.status, 4);
-  EXPECT_EQ(escaped(read_file(dir.path + "/nn.out")), "");
-  EXPECT_EQ(escaped(read_file(dir.path + "/ma.txt")), escaped(input));
 }
 
 TEST(EndToEndTest, NoArgumentCreatesNothing) {

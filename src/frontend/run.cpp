@@ -18,6 +18,7 @@
 
 #include "analysis/explanation.h"
 #include "analysis/problem.h"
+#include "frontend/descriptor_buffer.h"
 #include "frontend/explanation_writer.h"
 #include "frontend/input_reader.h"
 #include "frontend/report_writer.h"
@@ -178,14 +179,25 @@ ExitStatus run_files(const CommandLine& command, Console& console,
   const bool from_stdin = command.input == "-";
   // Left uninitialised: a small input touches only the pages it fills.
   auto input_buffer = std::make_unique_for_overwrite<char[]>(kInputBufferSize);
-  std::ifstream input;
-  input.rdbuf()->pubsetbuf(input_buffer.get(),
-                           static_cast<std::streamsize>(kInputBufferSize));
+  // Standard input is read where it stands, as descriptor 0: reopened by a
+  // name it would start again from its beginning, or not open at all.
+  std::filebuf input_file;
+  std::optional<DescriptorBuffer> input_descriptor;
+  std::streambuf* source = nullptr;
   // A folder opens for reading on Linux, so the type is checked here.
   if (input_info && !S_ISDIR(input_info->st_mode)) {
-    input.open(from_stdin ? "/dev/stdin" : command.input,
-               std::ios::in | std::ios::binary);
+    if (from_stdin) {
+      source = &input_descriptor.emplace(console.in_fd, input_buffer.get(),
+                                         kInputBufferSize);
+    } else {
+      input_file.pubsetbuf(input_buffer.get(),
+                           static_cast<std::streamsize>(kInputBufferSize));
+      if (input_file.open(command.input, std::ios::in | std::ios::binary)) {
+        source = &input_file;
+      }
+    }
   }
+  std::istream input(source);
 
   // The output file is created, or emptied, before a missing input is
   // reported: a run that fails there leaves an empty report behind rather
@@ -204,7 +216,7 @@ ExitStatus run_files(const CommandLine& command, Console& console,
   } else if (messages.out_is_input()) {
     return messages.say(kSameFileMessage, kExitOutputUnwritable);
   }
-  if (!input.is_open()) {
+  if (source == nullptr) {
     return messages.say(kNoSuchFileMessage, kExitInputUnreadable);
   }
   if (to_output_file && !output_file.is_open()) {
@@ -219,7 +231,7 @@ ExitStatus run_files(const CommandLine& command, Console& console,
       S_ISREG(input_info->st_mode)) {
     lines_after = count_lines_after(input, read);
   }
-  input.close();
+  input_file.close();
   // Every byte is in read.input now; the search that follows may need the
   // pages more.
   input_buffer.reset();
