@@ -923,9 +923,10 @@ TEST(EndToEndTest, ResourceLimits) {
   }
 }
 
-// One block device as input and output (a loop device over an image) must
-// be refused like one regular file: writing the report would overwrite the
-// start of the device. Needs root and a free loop device.
+// Two names of one block device, or a loop device and the image behind it,
+// must be refused like one regular file: writing the report would
+// overwrite the input. Needs root and a free loop device; "dev" stands for
+// the loop device, "copy" for a second node of it made with mknod.
 TEST(EndToEndTest, BlockDeviceAsInputAndOutput) {
   TempDir dir;
   const std::string image = dir.path + "/image";
@@ -941,15 +942,49 @@ TEST(EndToEndTest, BlockDeviceAsInputAndOutput) {
   }
   while (!device.empty() && device.back() == '\n') device.pop_back();
   if (device.empty()) GTEST_SKIP() << "no loop device could be set up";
-  ProcessSetup setup;
-  setup.working_directory = dir.path;
-  ProcessResult result = run_process(TISKORUMO_BINARY, {device, device}, setup);
-  std::string after = read_file(device);
-  std::system(("losetup -d " + device).c_str());
-  EXPECT_EQ(result.status, 3);
-  EXPECT_EQ(escaped(result.out),
-            escaped("Input and output are the same file\r\n"));
-  EXPECT_TRUE(after == bytes) << "the device was written";
+  struct Detach {
+    ~Detach() { std::system(("losetup -d " + device).c_str()); }
+    const std::string& device;
+  } detach{device};
+  struct stat info {};
+  const std::string copy = dir.path + "/copy";
+  const bool have_copy =
+      ::stat(device.c_str(), &info) == 0 &&
+      ::mknod(copy.c_str(), S_IFBLK | 0600, info.st_rdev) == 0;
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string stdout_path;  // appended to; empty: captured
+  } kCases[] = {
+      {"one loop device named twice", {"dev", "dev"}, ""},
+      {"a loop device and a second node of it", {"dev", "copy"}, ""},
+      {"a second node and the loop device", {"copy", "dev"}, ""},
+      {"the image as input, its loop device as output", {"image", "dev"}, ""},
+      {"the loop device as input, its image as output", {"dev", "image"}, ""},
+      {"the loop device as input, standard output on its image",
+       {"dev"},
+       "image"},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) {
+      args.push_back(arg == "dev" ? device : arg);
+    }
+    if (!have_copy && (args[0] == "copy" || args.back() == "copy")) continue;
+    ProcessSetup setup;
+    setup.working_directory = dir.path;
+    setup.stdout_path = c.stdout_path;
+    setup.stdout_mode = StdoutMode::kAppend;
+    ProcessResult result = run_process(TISKORUMO_BINARY, args, setup);
+    EXPECT_EQ(result.status, 3) << c.name;
+    const std::string message = "Input and output are the same file\r\n";
+    EXPECT_EQ(escaped(c.stdout_path.empty() ? result.out : result.err),
+              escaped(message))
+        << c.name;
+    EXPECT_TRUE(read_file(device) == bytes) << c.name << ": device written";
+    EXPECT_TRUE(read_file(image) == bytes) << c.name << ": image written";
+  }
+  if (!have_copy) GTEST_SKIP() << "no second node of the device could be made";
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <climits>
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -81,13 +84,46 @@ std::optional<struct stat> stat_fd(int fd) {
   return info;
 }
 
+// Whether a and b are one file: one inode, or two names of one block
+// device, such as a node made with mknod.
+bool one_file(const struct stat& a, const struct stat& b) {
+  if (S_ISBLK(a.st_mode) && S_ISBLK(b.st_mode)) return a.st_rdev == b.st_rdev;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The file behind a loop device, as Linux names it in sysfs; nullopt for
+// any other file. Read without the heap, before the output is created.
+std::optional<struct stat> loop_backing_file(const struct stat& device) {
+  if (!S_ISBLK(device.st_mode)) return std::nullopt;
+  char path[64];
+  std::snprintf(path, sizeof path, "/sys/dev/block/%u:%u/loop/backing_file",
+                ::major(device.st_rdev), ::minor(device.st_rdev));
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char name[PATH_MAX + 1];
+  const ssize_t got = ::read(fd, name, sizeof name - 1);
+  ::close(fd);
+  if (got <= 0) return std::nullopt;
+  name[got] = '\0';
+  name[std::strcspn(name, "\n")] = '\0';
+  struct stat info {};
+  if (::stat(name, &info) != 0) return std::nullopt;
+  return info;
+}
+
 // Whether writing b could destroy what a holds: they are one file, and not a
 // character device such as /dev/null or a terminal, where reading and
-// writing leave nothing behind to lose.
+// writing leave nothing behind to lose; or one is a loop device and the
+// other the file behind it.
 bool same_file_at_risk(const std::optional<struct stat>& a,
                        const std::optional<struct stat>& b) {
-  return a && b && a->st_dev == b->st_dev && a->st_ino == b->st_ino &&
-         !S_ISCHR(a->st_mode);
+  if (!a || !b) return false;
+  if (one_file(*a, *b)) return !S_ISCHR(a->st_mode);
+  for (const auto& [loop, other] : {std::pair(*a, *b), std::pair(*b, *a)}) {
+    const std::optional<struct stat> backing = loop_backing_file(loop);
+    if (backing && one_file(*backing, other)) return true;
+  }
+  return false;
 }
 
 // Whether info is one of the stand-ins for closed descriptors, such as
