@@ -923,6 +923,85 @@ TEST(EndToEndTest, ResourceLimits) {
   }
 }
 
+// Under every address-space limit from the lowest at which the tool starts
+// to one at which it completes, a run ends with status 0 and its whole
+// report, or with status 5 and no verdict: the output then holds the start
+// of the echo, and on standard output the message after it. An old report
+// in the output file is gone by then. Skipped under the sanitizers, which
+// need the address space for themselves, and under valgrind.
+TEST(EndToEndTest, ResourceLimitsSweep) {
+#ifdef TISKORUMO_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#endif
+  std::string wide;
+  for (int i = 0; i < 100'000; ++i) {
+    wide += (i ? ",A" : "A") + std::to_string(i);
+  }
+  wide += "\nZ\n\nA0->Z\n";
+  const struct {
+    const char* name;
+    std::string input;
+  } kInputs[] = {{"the overview", kOverview},
+                 {"a sub-schema of 10^5 names", wide}};
+  const std::string kMessage = "Not enough memory\r\n";
+  const rlim_t kStep = rlim_t{128} << 10;
+  for (const auto& input : kInputs) {
+    std::string echo;
+    for (char c : input.input) {
+      echo += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    echo += "\r\n";
+    for (const bool explain : {false, true}) {
+      for (const bool to_stdout : {false, true}) {
+        const std::string name = std::string(input.name) +
+                                 (explain ? ", --explain" : "") +
+                                 (to_stdout ? ", to standard output" : "");
+        TempDir dir;
+        write_file(dir.path + "/in.txt", input.input);
+        std::vector<std::string> args = {"in.txt"};
+        if (explain) args.insert(args.begin(), "--explain");
+        if (!to_stdout) args.push_back("out.txt");
+        ProcessSetup setup;
+        setup.working_directory = dir.path;
+        setup.stdout_path = to_stdout ? "out.txt" : "";
+        ASSERT_EQ(run_process(TISKORUMO_BINARY, args, setup).status, 0) << name;
+        const std::string report = read_file(dir.path + "/out.txt");
+        ASSERT_EQ(report.rfind(echo, 0), 0u) << name;
+        bool started = false;
+        int status = -1;
+        for (rlim_t limit = rlim_t{4} << 20;
+             status != 0 && limit < (rlim_t{64} << 20); limit += kStep) {
+          write_file(dir.path + "/out.txt", "an old report\r\n");
+          setup.limits = {{RLIMIT_AS, limit}};
+          status = run_process(TISKORUMO_BINARY, args, setup).status;
+          const std::string at =
+              name + ", limit " + std::to_string(limit >> 10) + " KiB";
+          started = started || status == 0 || status == 5;
+          if (!started) continue;
+          ASSERT_TRUE(status == 0 || status == 5)
+              << at << ": status " << status;
+          std::string output = read_file(dir.path + "/out.txt");
+          if (status == 0) {
+            EXPECT_TRUE(output == report) << at;
+            continue;
+          }
+          if (to_stdout) {
+            ASSERT_TRUE(output.size() >= kMessage.size() &&
+                        output.ends_with(kMessage))
+                << at;
+            output.resize(output.size() - kMessage.size());
+          }
+          EXPECT_TRUE(echo.starts_with(output))
+              << at << ": holds " << output.size()
+              << " bytes, not the start of the echo";
+          EXPECT_TRUE(read_file(dir.path + "/in.txt") == input.input) << at;
+        }
+        EXPECT_EQ(status, 0) << name << ": no limit below 64 MiB completed";
+      }
+    }
+  }
+}
+
 // Two names of one block device, or a loop device and the image behind it,
 // must be refused like one regular file: writing the report would
 // overwrite the input. Needs root and a free loop device; "dev" stands for

@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <clocale>
 #include <cstdio>
@@ -204,6 +205,49 @@ VerdictEncoding verdict_encoding(const CommandLine& command,
   return utf8 ? VerdictEncoding::kUtf8 : VerdictEncoding::kIso8859_2;
 }
 
+// Owns a descriptor, closed at the end of its scope; -1 for none.
+struct Descriptor {
+  Descriptor() = default;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  int fd = -1;
+};
+
+// A stream that failed to open for want of memory (the C library's FILE)
+// fails as the run's other allocations do.
+void throw_if_out_of_memory(bool opened) {
+  if (!opened && errno == ENOMEM) throw std::bad_alloc();
+}
+
+// Where a report stands in a regular file, so that what follows can be
+// taken back; fd is -1 where it cannot be, as on a pipe or a terminal.
+struct ReportMark {
+  int fd = -1;
+  off_t offset = 0;
+};
+
+// Marks where target, written through fd, stands now.
+ReportMark mark_report(std::ostream& target, int fd) {
+  std::optional<struct stat> info = stat_fd(fd);
+  if (!info || !S_ISREG(info->st_mode) || !target.flush()) return {};
+  const std::streamoff offset = target.tellp();
+  if (offset < 0) return {};
+  return {fd, static_cast<off_t>(offset)};
+}
+
+// Cuts what target wrote after mark off its file, so that the file stands
+// as it did then and later writes go on from there.
+void take_back(std::ostream& target, const ReportMark& mark) {
+  if (mark.fd < 0) return;
+  target.flush();
+  if (::ftruncate(mark.fd, mark.offset) == 0) {
+    target.seekp(mark.offset);
+  }
+}
+
 std::string missing_arrow_message(std::size_t line) {
   return "Missing -> in dependency on line " + std::to_string(line);
 }
@@ -213,6 +257,32 @@ ExitStatus run_files(const CommandLine& command, Console& console,
                      Messages& messages) {
   const bool to_output_file = command.output.has_value();
   const bool from_stdin = command.input == "-";
+  // The output file is created, or emptied, first: before a missing input is
+  // reported, and before anything that can run out of memory, so that a run
+  // that fails leaves an empty report behind rather than an old one that
+  // could pass for it. Nothing before it takes memory from the heap.
+  Descriptor output;
+  if (to_output_file) {
+    const std::optional<struct stat> output_info = stat_path(*command.output);
+    // Opening the input for writing would empty it before it is read.
+    if (same_file_at_risk(input_info, output_info)) {
+      return messages.say(kSameFileMessage, kExitOutputUnwritable);
+    }
+    if (!is_stand_in(console, output_info)) {
+      output.fd =
+          ::open(command.output->c_str(),
+                 O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+    }
+  } else if (messages.out_is_input()) {
+    return messages.say(kSameFileMessage, kExitOutputUnwritable);
+  }
+  std::ofstream output_file;
+  if (output.fd >= 0) {
+    output_file.open(*command.output,
+                     std::ios::out | std::ios::trunc | std::ios::binary);
+    throw_if_out_of_memory(output_file.is_open());
+  }
+
   // Left uninitialised: a small input touches only the pages it fills.
   auto input_buffer = std::make_unique_for_overwrite<char[]>(kInputBufferSize);
   // Standard input is read where it stands, as descriptor 0: reopened by a
@@ -231,27 +301,10 @@ ExitStatus run_files(const CommandLine& command, Console& console,
       if (input_file.open(command.input, std::ios::in | std::ios::binary)) {
         source = &input_file;
       }
+      throw_if_out_of_memory(source != nullptr);
     }
   }
   std::istream input(source);
-
-  // The output file is created, or emptied, before a missing input is
-  // reported: a run that fails there leaves an empty report behind rather
-  // than an old one that could pass for it.
-  std::ofstream output_file;
-  if (to_output_file) {
-    const std::optional<struct stat> output_info = stat_path(*command.output);
-    // Opening the input for writing would empty it before it is read.
-    if (same_file_at_risk(input_info, output_info)) {
-      return messages.say(kSameFileMessage, kExitOutputUnwritable);
-    }
-    if (!is_stand_in(console, output_info)) {
-      output_file.open(*command.output,
-                       std::ios::out | std::ios::trunc | std::ios::binary);
-    }
-  } else if (messages.out_is_input()) {
-    return messages.say(kSameFileMessage, kExitOutputUnwritable);
-  }
   if (source == nullptr) {
     return messages.say(kNoSuchFileMessage, kExitInputUnreadable);
   }
@@ -286,9 +339,22 @@ ExitStatus run_files(const CommandLine& command, Console& console,
     // The verdict comes from the same decisions as the explanation.
     const Problem problem = make_problem(read.input);
     const Explanation explanation = explain(problem);
-    write_verdict(target, explanation.preserved(), to_output_file,
-                  verdict_encoding(command, console));
-    write_explanation(target, read.input, problem, explanation, lines_after);
+    const VerdictEncoding encoding = verdict_encoding(command, console);
+    // Writing the explanation can still run out of memory: the report then
+    // goes back to where it stood before the verdict, so that no run that
+    // ends for want of memory leaves a verdict behind.
+    const ReportMark mark =
+        mark_report(target, to_output_file ? output.fd : console.out_fd);
+    try {
+      write_verdict(target, explanation.preserved(), to_output_file, encoding);
+      write_explanation(target, read.input, problem, explanation, lines_after);
+    } catch (const std::bad_alloc&) {
+      take_back(target, mark);
+      throw;
+    } catch (const std::length_error&) {
+      take_back(target, mark);
+      throw;
+    }
   } else if (target) {
     run_verdict_stage(std::move(read.input), target, to_output_file,
                       verdict_encoding(command, console));
