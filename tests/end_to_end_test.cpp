@@ -806,6 +806,54 @@ TEST(EndToEndTest, InputFromAPipe) {
   EXPECT_EQ(escaped(result.out), escaped(kOverviewEcho + kYes));
 }
 
+// --explain notes the lines after the dependency block, from a file or a
+// pipe alike; past a bound it counts no further and says "at least".
+TEST(EndToEndTest, LinesAfterTheDependencies) {
+  const std::string block = "A\n\nA->A\n\n";
+  std::string long_tail;
+  for (int i = 0; i < 9'000'000; ++i) long_tail += "x\n";
+  const struct {
+    const char* name;
+    std::string input;
+    bool through_a_pipe;
+    std::string note;
+  } kCases[] = {
+      {"two lines in a file", block + "B\nC\n", false,
+       "  - Lines 5 to 6 come after the empty line 4 that ends the "
+       "dependencies, and\r\n"},
+      {"two lines through a pipe", block + "B\nC\n", true,
+       "  - Lines 5 to 6 come after the empty line 4 that ends the "
+       "dependencies, and\r\n"},
+      {"one line", block + "B", false,
+       "  - Line 5 comes after the empty line 4 that ends the dependencies, "
+       "and was\r\n"},
+      {"18 MB of lines", block + long_tail, false, "  - At least "},
+  };
+  for (const auto& c : kCases) {
+    TempDir dir;
+    write_file(dir.path + "/in.txt", c.input);
+    ProcessSetup setup;
+    setup.working_directory = dir.path;
+    int ends[2] = {-1, -1};
+    if (c.through_a_pipe) {
+      ASSERT_EQ(::pipe(ends), 0);
+      ASSERT_EQ(::write(ends[1], c.input.data(), c.input.size()),
+                static_cast<ssize_t>(c.input.size()));
+      ::close(ends[1]);
+      setup.stdin_fd = ends[0];
+    }
+    ProcessResult result =
+        run_process(TISKORUMO_BINARY,
+                    {"--explain", c.through_a_pipe ? "-" : "in.txt"}, setup);
+    if (ends[0] >= 0) ::close(ends[0]);
+    EXPECT_EQ(result.status, 0) << c.name;
+    EXPECT_NE(result.out.find("Notes on the input:\r\n" + c.note),
+              std::string::npos)
+        << c.name << ": " << escaped(result.out.substr(0, 400));
+    EXPECT_TRUE(read_file(dir.path + "/in.txt") == c.input) << c.name;
+  }
+}
+
 TEST(EndToEndTest, Help) {
   TempDir dir;
   ProcessSetup setup;

@@ -471,7 +471,7 @@ NameScan scan_names(const Input& input) {
 }
 
 void write_notes(Lines& lines, const Input& input, const NameScan& scan,
-                 std::size_t lines_after) {
+                 LinesAfter lines_after) {
   std::vector<std::string> notes;
   if (!scan.blanks.empty()) {
     notes.push_back(
@@ -490,16 +490,22 @@ void write_notes(Lines& lines, const Input& input, const NameScan& scan,
                     " read as a sub-schema but holds ->: is the empty line "
                     "between the sub-schemas and the dependencies missing?");
   }
-  if (lines_after > 0) {
+  if (lines_after.count > 0) {
     const std::size_t empty_line =
         input.dependency_line_number(input.dependency_count());
     const std::size_t first = empty_line + 1;
-    const std::size_t last = empty_line + lines_after;
-    notes.push_back((lines_after == 1
-                         ? "Line " + number(first)
-                         : "Lines " + number(first) + " to " + number(last)) +
-                    " come after the empty line " + number(empty_line) +
-                    " that ends the dependencies, and were not read.");
+    const std::size_t last = empty_line + lines_after.count;
+    const bool one = lines_after.count == 1;
+    const std::string which =
+        lines_after.at_least ? "At least " + number(lines_after.count) +
+                                   (one ? " line" : " lines") + ", from line " +
+                                   number(first) + " on,"
+        : one ? "Line " + number(first)
+              : "Lines " + number(first) + " to " + number(last);
+    notes.push_back(which + (one ? " comes" : " come") +
+                    " after the empty line " + number(empty_line) +
+                    " that ends the dependencies, and " +
+                    (one ? "was" : "were") + " not read.");
   }
   if (!input.has_dependency_block()) {
     notes.push_back(
@@ -573,7 +579,7 @@ std::string shown_name(std::string_view name) {
 
 void write_explanation(std::ostream& out, const Input& input,
                        const Problem& problem, const Explanation& explanation,
-                       std::size_t lines_after) {
+                       LinesAfter lines_after) {
   Lines lines(out);
   lines.add("");
   lines.add("Explanation");

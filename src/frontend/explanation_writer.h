@@ -13,6 +13,7 @@
 #include "analysis/explanation.h"
 #include "analysis/input.h"
 #include "analysis/problem.h"
+#include "frontend/input_reader.h"
 
 namespace tiskorumo {
 
@@ -26,7 +27,7 @@ std::string shown_name(std::string_view name);
 // were not read. Every line ends with CR LF.
 void write_explanation(std::ostream& out, const Input& input,
                        const Problem& problem, const Explanation& explanation,
-                       std::size_t lines_after);
+                       LinesAfter lines_after);
 
 }  // namespace tiskorumo
 

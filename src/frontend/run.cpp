@@ -35,6 +35,8 @@ namespace {
 // The reader takes what the input's buffer holds at a time; a large one
 // costs a large input fewer read calls.
 constexpr std::size_t kInputBufferSize = std::size_t{1} << 20;
+// How far past the dependency block --explain counts the lines it notes.
+constexpr std::size_t kLinesAfterBound = std::size_t{16} << 20;
 
 constexpr char kUsageMessage[] =
     "missing parametes! Use like tiskorumo.exe input_file <output_file>";
@@ -313,12 +315,13 @@ ExitStatus run_files(const CommandLine& command, Console& console,
   }
 
   ReadInput read = read_input(input);
-  // The explanation notes lines after the dependency block, counted in a
-  // regular file only, so that a pipe that stays open cannot stall the run.
-  std::size_t lines_after = 0;
+  // The explanation notes lines after the dependency block, counted up to a
+  // bound, so that a long tail costs little; not on a character device such
+  // as a terminal, where they are yet to be typed.
+  LinesAfter lines_after;
   if (command.explain && read.problem == ReadProblem::kNone &&
-      S_ISREG(input_info->st_mode)) {
-    lines_after = count_lines_after(input, read);
+      !S_ISCHR(input_info->st_mode)) {
+    lines_after = count_lines_after(input, read, kLinesAfterBound);
   }
   input_file.close();
   // Every byte is in read.input now; the search that follows may need the
