@@ -882,12 +882,25 @@ TEST(EndToEndTest, VerdictOnATerminal) {
   const struct {
     const char* name;
     std::vector<std::string> args;
-    const char* locale;
+    std::vector<std::string> environment;
     std::string verdict;
   } kCases[] = {
-      {"UTF-8 locale", {"in.txt"}, "LC_ALL=C.UTF-8", kYesUtf8},
-      {"C locale", {"in.txt"}, "LC_ALL=C", kYes},
-      {"C locale with --utf8", {"--utf8", "in.txt"}, "LC_ALL=C", kYesUtf8},
+      {"UTF-8 locale", {"in.txt"}, {"LC_ALL=C.UTF-8"}, kYesUtf8},
+      {"C locale", {"in.txt"}, {"LC_ALL=C"}, kYes},
+      {"C locale with --utf8", {"--utf8", "in.txt"}, {"LC_ALL=C"}, kYesUtf8},
+      // A locale that is not installed counts by its name.
+      {"a UTF-8 locale not installed",
+       {"in.txt"},
+       {"LC_ALL=xx_YY.UTF-8"},
+       kYesUtf8},
+      {"a utf8 locale not installed, in LANG",
+       {"in.txt"},
+       {"LC_ALL=", "LC_CTYPE=", "LANG=xx_YY.utf8@euro"},
+       kYesUtf8},
+      {"an ISO 8859-2 locale not installed",
+       {"in.txt"},
+       {"LC_ALL=xx_YY.ISO-8859-2"},
+       kYes},
   };
   for (const auto& c : kCases) {
     TempDir dir;
@@ -895,7 +908,7 @@ TEST(EndToEndTest, VerdictOnATerminal) {
     ProcessSetup setup;
     setup.working_directory = dir.path;
     setup.on_terminal = true;
-    setup.environment = {c.locale};
+    setup.environment = c.environment;
     ProcessResult result = run_process(TISKORUMO_BINARY, c.args, setup);
     EXPECT_EQ(result.status, 0) << c.name;
     EXPECT_EQ(escaped(result.out), escaped(kOverviewEcho + c.verdict))

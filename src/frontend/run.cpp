@@ -6,10 +6,12 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -182,11 +184,39 @@ class Messages {
   bool err_is_input_;
 };
 
+// Whether a locale's name, such as en_US.UTF-8 or de_DE.utf8@euro, says
+// that its character set is UTF-8.
+bool utf8_by_name(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view codeset = name.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  std::string folded;
+  for (char c : codeset) {
+    if (c != '-') {
+      folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  return folded == "utf8";
+}
+
+// Whether the locale's character set is UTF-8: as the C library has it, or,
+// where that locale is not installed, as its name in LC_ALL, LC_CTYPE or
+// LANG says.
+bool utf8_locale() {
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    return std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+  }
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* name = std::getenv(variable);
+    if (name != nullptr && *name != '\0') return utf8_by_name(name);
+  }
+  return false;
+}
+
 // Whether fd is a terminal whose locale's character set is UTF-8.
 bool utf8_terminal(int fd) {
-  return fd >= 0 && ::isatty(fd) == 1 &&
-         std::setlocale(LC_CTYPE, "") != nullptr &&
-         std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+  return fd >= 0 && ::isatty(fd) == 1 && utf8_locale();
 }
 
 // How the verdict is to be written: in UTF-8 when asked, or when the report
