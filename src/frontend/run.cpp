@@ -72,9 +72,8 @@ constexpr std::string_view kHelpText[] = {
     "",
     "Long options are taken by their full names only.",
     "",
-    "The manual page: man tiskorumo once installed (cmake --install); in a",
-    "source folder built by scripts/quickstart, man -l "
-    "build/release/tiskorumo.1",
+    "The manual page: man tiskorumo, once installed (cmake --install);",
+    "before that, in the source folder: man -l build/release/tiskorumo.1",
 };
 
 std::optional<struct stat> stat_path(const std::string& path) {
