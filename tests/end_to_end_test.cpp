@@ -2,6 +2,7 @@
 // standard error, the files left behind and the exit status, byte for byte.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +57,20 @@ const std::string kOverviewExplanation =
 
 enum class Link { kSymbolic, kHard };
 
+// How a case's standard input is opened: on stdin_path, read-only from an
+// offset or write-only as the shell's 0>> would; or fed stdin_bytes through
+// a pipe, a named FIFO or a socket.
+enum class Stdin { kFile, kWriteOnly, kPipe, kFifo, kSocket };
+
+// The descriptor made for a case's standard input, or -1 when it goes by
+// path; closed at the end of the case.
+struct StdinFeed {
+  int fd = -1;
+  ~StdinFeed() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
 struct Case {
   const char* name = "";
   std::vector<std::pair<std::string, std::string>> files{};  // made first
@@ -73,7 +88,54 @@ struct Case {
   bool close_stdin = false;
   std::string stdin_bytes{};  // when not empty, fed through a pipe
   bool stdout_pipe = false;
+  std::string stderr_path{};  // empty: captured
+  StdoutMode stderr_mode = StdoutMode::kTruncate;
+  bool close_stderr = false;
+  Stdin stdin_kind = Stdin::kFile;  // kPipe when stdin_bytes is set
+  off_t stdin_offset = 0;           // where a kFile standard input stands
 };
+
+// Makes the descriptor that c's standard input is to be, in dir; false when
+// it cannot be made.
+bool feed_stdin(const Case& c, const std::string& dir, StdinFeed& feed) {
+  const std::string path =
+      c.stdin_path.front() == '/' ? c.stdin_path : dir + "/" + c.stdin_path;
+  const Stdin kind = c.stdin_bytes.empty() || c.stdin_kind != Stdin::kFile
+                         ? c.stdin_kind
+                         : Stdin::kPipe;
+  int ends[2] = {-1, -1};
+  switch (kind) {
+    case Stdin::kFile:
+      if (c.stdin_offset == 0) return true;
+      feed.fd = ::open(path.c_str(), O_RDONLY);
+      return feed.fd >= 0 && ::lseek(feed.fd, c.stdin_offset, SEEK_SET) >= 0;
+    case Stdin::kWriteOnly:
+      feed.fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+      return feed.fd >= 0;
+    case Stdin::kPipe:
+      if (::pipe(ends) != 0) return false;
+      break;
+    case Stdin::kFifo: {
+      // The writer is gone before the run starts, as after "producer >fifo".
+      const std::string fifo = dir + "/fifo";
+      if (::mkfifo(fifo.c_str(), 0600) != 0) return false;
+      ends[0] = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+      ends[1] = ::open(fifo.c_str(), O_WRONLY);
+      if (ends[0] < 0 || ends[1] < 0) return false;
+      ::fcntl(ends[0], F_SETFL, 0);
+      break;
+    }
+    case Stdin::kSocket:
+      if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return false;
+      break;
+  }
+  feed.fd = ends[0];
+  const bool written =
+      ::write(ends[1], c.stdin_bytes.data(), c.stdin_bytes.size()) ==
+      static_cast<ssize_t>(c.stdin_bytes.size());
+  ::close(ends[1]);
+  return written;
+}
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> kCases = {
@@ -274,6 +336,30 @@ const std::vector<Case>& cases() {
        .args = {"-q"},
        .out = "Unknown option -q; try tiskorumo --help\r\n",
        .status = 1},
+      {.name = "an unknown option that is not a letter is named by its word",
+       .files = {{"in.txt", kOverview}},
+       .args = {"-\xc3\xa9", "in.txt"},
+       .out = "Unknown option -\xc3\xa9; try tiskorumo --help\r\n",
+       .status = 1},
+      {.name = "an unknown option after a known one",
+       .files = {{"x", kOverview}},
+       .args = {"--explain", "-\xc3\xa9", "x"},
+       .out = "Unknown option -\xc3\xa9; try tiskorumo --help\r\n",
+       .status = 1},
+      {.name = "a blank as an option",
+       .args = {"- a"},
+       .out = "Unknown option - a; try tiskorumo --help\r\n",
+       .status = 1},
+      {.name = "a long option is taken by its full name only",
+       .files = {{"in.txt", kOverview}},
+       .args = {"--exp", "in.txt"},
+       .out = "Unknown option --exp; try tiskorumo --help\r\n",
+       .status = 1},
+      {.name = "an option that takes no argument, given one",
+       .files = {{"in.txt", kOverview}},
+       .args = {"--utf8=yes", "in.txt"},
+       .out = "Unknown option --utf8=yes; try tiskorumo --help\r\n",
+       .status = 1},
       {.name = "an unknown option wins over --help",
        .args = {"--help", "--nope"},
        .out = "Unknown option --nope; try tiskorumo --help\r\n",
@@ -305,6 +391,31 @@ const std::vector<Case>& cases() {
        .args = {"-", "out.txt"},
        .after = {{"out.txt", kOverviewEcho + "\r\n" + kYes}},
        .stdin_bytes = kOverview},
+      // - is descriptor 0 itself, read from where it stands.
+      {.name = "- reads standard input from its offset",
+       .files = {{"in.txt", "read already\n" + kOverview}},
+       .args = {"-"},
+       .out = kOverviewEcho + kYes,
+       .stdin_path = "in.txt",
+       .stdin_offset = 13},
+      {.name = "- reads a FIFO whose writer is gone",
+       .args = {"-"},
+       .out = kOverviewEcho + kYes,
+       .stdin_bytes = kOverview,
+       .stdin_kind = Stdin::kFifo},
+      {.name = "- reads a socket",
+       .args = {"-"},
+       .out = kOverviewEcho + kYes,
+       .stdin_bytes = kOverview,
+       .stdin_kind = Stdin::kSocket},
+      {.name = "- open for writing only cannot be read",
+       .files = {{"in.txt", kOverview}},
+       .args = {"-", "out.txt"},
+       .out = "Cannot read the input file\r\n",
+       .status = 2,
+       .after = {{"out.txt", ""}},
+       .stdin_path = "in.txt",
+       .stdin_kind = Stdin::kWriteOnly},
       {.name = "- as output is a file named -",
        .files = {{"in.txt", kOverview}},
        .args = {"in.txt", "-"},
@@ -373,6 +484,30 @@ const std::vector<Case>& cases() {
        .err = "Input and output are the same file\r\n",
        .stdout_path = "in.txt",
        .stdout_mode = StdoutMode::kAppend},
+      // Nor does a message go to standard error when that is the input:
+      // with both aimed at it, the status alone tells.
+      {.name = "standard output and standard error appending to the input",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt"},
+       .status = 3,
+       .stdout_path = "in.txt",
+       .stdout_mode = StdoutMode::kAppend,
+       .stderr_path = "in.txt",
+       .stderr_mode = StdoutMode::kAppend},
+      {.name = "standard error appending to the input, standard output full",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt"},
+       .status = 3,
+       .stdout_path = "/dev/full",
+       .stderr_path = "in.txt",
+       .stderr_mode = StdoutMode::kAppend},
+      {.name = "standard error on the input, the message on standard output",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt", "no/such/folder/out.txt"},
+       .out = "Cannot write the output file\r\n",
+       .status = 3,
+       .stderr_path = "in.txt",
+       .stderr_mode = StdoutMode::kReadWrite},
       // A closed standard output is reopened on /dev/null, so the output
       // file does not become descriptor 1 and take the message.
       {.name = "missing input with standard output closed",
@@ -402,6 +537,32 @@ const std::vector<Case>& cases() {
        .files = {{"in.txt", kOverview}},
        .args = {"in.txt"},
        .out = kOverviewEcho + kYes,
+       .close_stdin = true},
+      // What stands in for a closed descriptor is no file to read or write,
+      // whatever name reaches it.
+      {.name = "/dev/stdout as output with standard output closed",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt", "/dev/stdout"},
+       .status = 3,
+       .err = "Cannot write the output file\r\n",
+       .stdout_mode = StdoutMode::kClosed},
+      {.name = "/proc/self/fd/1 as output with standard output closed",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt", "/proc/self/fd/1"},
+       .status = 3,
+       .err = "Cannot write the output file\r\n",
+       .stdout_mode = StdoutMode::kClosed},
+      {.name = "/dev/stderr as output with standard error closed",
+       .files = {{"in.txt", kOverview}},
+       .args = {"in.txt", "/dev/stderr"},
+       .out = "Cannot write the output file\r\n",
+       .status = 3,
+       .close_stderr = true},
+      {.name = "/dev/stdin as input with standard input closed",
+       .args = {"/dev/stdin", "out.txt"},
+       .out = "No such a file or directory\r\n",
+       .status = 2,
+       .after = {{"out.txt", ""}},
        .close_stdin = true},
       // A message that standard output cannot take goes to standard error,
       // and the run keeps its own status.
@@ -440,7 +601,8 @@ TEST(EndToEndTest, Situations) {
   // places of closed ones before the tool starts.
   const bool wrapped = std::getenv("TISKORUMO_TEST_WRAPPER") != nullptr;
   for (const Case& c : cases()) {
-    if (wrapped && (c.stdout_mode == StdoutMode::kClosed || c.close_stdin)) {
+    if (wrapped && (c.stdout_mode == StdoutMode::kClosed || c.close_stdin ||
+                    c.close_stderr)) {
       continue;
     }
     TempDir dir;
@@ -466,16 +628,15 @@ TEST(EndToEndTest, Situations) {
     setup.stdout_mode = c.stdout_mode;
     setup.close_stdin = c.close_stdin;
     setup.stdout_pipe = c.stdout_pipe;
-    int fds[2] = {-1, -1};
-    if (!c.stdin_bytes.empty()) {
-      ASSERT_EQ(::pipe(fds), 0);
-      ASSERT_EQ(::write(fds[1], c.stdin_bytes.data(), c.stdin_bytes.size()),
-                static_cast<ssize_t>(c.stdin_bytes.size()));
-      ::close(fds[1]);
-      setup.stdin_fd = fds[0];
-    }
+    setup.stderr_path = c.stderr_path;
+    setup.stderr_mode = c.stderr_mode;
+    setup.close_stderr = c.close_stderr;
+    // A run that waits for ever fails rather than hangs the suite.
+    setup.alarm_seconds = 60;
+    StdinFeed feed;
+    ASSERT_TRUE(feed_stdin(c, dir.path, feed)) << c.name;
+    setup.stdin_fd = feed.fd;
     ProcessResult result = run_process(TISKORUMO_BINARY, c.args, setup);
-    if (fds[0] >= 0) ::close(fds[0]);
 
     EXPECT_EQ(result.status, c.status) << c.name;
     EXPECT_EQ(escaped(result.out), escaped(c.out)) << c.name;
@@ -502,6 +663,78 @@ TEST(EndToEndTest, Situations) {
         EXPECT_FALSE(file_exists(full)) << c.name << ": " << path;
       }
     }
+  }
+}
+
+// With an empty /dev, as in a private mount namespace: closed descriptors
+// are still filled, so the output file does not become standard error and
+// take the message; and - still reads standard input, with no /dev/stdin
+// to open. Needs a mount namespace of its own.
+TEST(EndToEndTest, WithoutDevices) {
+  if (std::getenv("TISKORUMO_TEST_WRAPPER") != nullptr) {
+    GTEST_SKIP() << "a wrapper opens descriptors of its own";
+  }
+  const std::string script = "mount -t tmpfs tmpfs /dev && exec \"$0\" \"$@\"";
+  const std::vector<std::string> empty_dev = {
+      "--mount", "--propagation", "private", "sh", "-c", script};
+  {
+    TempDir dir;
+    ProcessSetup setup;
+    setup.working_directory = dir.path;
+    std::vector<std::string> args = empty_dev;
+    args.push_back("true");
+    if (run_process("unshare", args, setup).status != 0) {
+      GTEST_SKIP() << "no mount namespace with an empty /dev could be made";
+    }
+  }
+  const std::string malformed = "A\n\nAB\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    bool close_out_and_err;
+    int status;
+    std::string out;
+    std::string output_file;  // what out.txt holds afterwards
+  } kCases[] = {
+      {"a message with standard output and error closed",
+       {"in.txt", "out.txt"},
+       true,
+       4,
+       "",
+       ""},
+      {"- from a pipe",
+       {"-", "out.txt"},
+       false,
+       0,
+       "",
+       kOverviewEcho + "\r\n" + kYes},
+  };
+  for (const auto& c : kCases) {
+    TempDir dir;
+    write_file(dir.path + "/in.txt", malformed);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], kOverview.data(), kOverview.size()),
+              static_cast<ssize_t>(kOverview.size()));
+    ::close(ends[1]);
+    ProcessSetup setup;
+    setup.working_directory = dir.path;
+    setup.stdin_fd = ends[0];
+    if (c.close_out_and_err) {
+      setup.stdout_mode = StdoutMode::kClosed;
+      setup.close_stderr = true;
+    }
+    std::vector<std::string> args = empty_dev;
+    args.push_back(TISKORUMO_BINARY);
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ProcessResult result = run_process("unshare", args, setup);
+    ::close(ends[0]);
+    EXPECT_EQ(result.status, c.status) << c.name;
+    EXPECT_EQ(escaped(result.out), escaped(c.out)) << c.name;
+    EXPECT_EQ(escaped(read_file(dir.path + "/out.txt")), escaped(c.output_file))
+        << c.name;
+    EXPECT_EQ(escaped(read_file(dir.path + "/in.txt")), escaped(malformed))
+        << c.name;
   }
 }
 
@@ -575,6 +808,54 @@ TEST(EndToEndTest, InputFromAPipe) {
   EXPECT_EQ(escaped(result.out), escaped(kOverviewEcho + kYes));
 }
 
+// --explain notes the lines after the dependency block, from a file or a
+// pipe alike; past a bound it counts no further and says "at least".
+TEST(EndToEndTest, LinesAfterTheDependencies) {
+  const std::string block = "A\n\nA->A\n\n";
+  std::string long_tail;
+  for (int i = 0; i < 9'000'000; ++i) long_tail += "x\n";
+  const struct {
+    const char* name;
+    std::string input;
+    bool through_a_pipe;
+    std::string note;
+  } kCases[] = {
+      {"two lines in a file", block + "B\nC\n", false,
+       "  - Lines 5 to 6 come after the empty line 4 that ends the "
+       "dependencies, and\r\n"},
+      {"two lines through a pipe", block + "B\nC\n", true,
+       "  - Lines 5 to 6 come after the empty line 4 that ends the "
+       "dependencies, and\r\n"},
+      {"one line", block + "B", false,
+       "  - Line 5 comes after the empty line 4 that ends the dependencies, "
+       "and was\r\n"},
+      {"18 MB of lines", block + long_tail, false, "  - At least "},
+  };
+  for (const auto& c : kCases) {
+    TempDir dir;
+    write_file(dir.path + "/in.txt", c.input);
+    ProcessSetup setup;
+    setup.working_directory = dir.path;
+    int ends[2] = {-1, -1};
+    if (c.through_a_pipe) {
+      ASSERT_EQ(::pipe(ends), 0);
+      ASSERT_EQ(::write(ends[1], c.input.data(), c.input.size()),
+                static_cast<ssize_t>(c.input.size()));
+      ::close(ends[1]);
+      setup.stdin_fd = ends[0];
+    }
+    ProcessResult result =
+        run_process(TISKORUMO_BINARY,
+                    {"--explain", c.through_a_pipe ? "-" : "in.txt"}, setup);
+    if (ends[0] >= 0) ::close(ends[0]);
+    EXPECT_EQ(result.status, 0) << c.name;
+    EXPECT_NE(result.out.find("Notes on the input:\r\n" + c.note),
+              std::string::npos)
+        << c.name << ": " << escaped(result.out.substr(0, 400));
+    EXPECT_TRUE(read_file(dir.path + "/in.txt") == c.input) << c.name;
+  }
+}
+
 TEST(EndToEndTest, Help) {
   TempDir dir;
   ProcessSetup setup;
@@ -585,12 +866,16 @@ TEST(EndToEndTest, Help) {
       result.out.rfind("Usage: tiskorumo [OPTION]... INPUT [OUTPUT]\r\n", 0),
       0u);
   for (const char* option :
-       {"--explain", "--explain=all", "--utf8", "--help", "--version"}) {
+       {"--explain", "--explain=all", "--utf8", "-h, --help", "--version"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }
+  // The last lines say where the manual is, installed or not.
   EXPECT_NE(result.out.find("man tiskorumo"), std::string::npos);
+  EXPECT_NE(result.out.find("man -l build/release/tiskorumo.1\r\n"),
+            std::string::npos);
   EXPECT_EQ(result.out.find('\n'), result.out.find("\r\n") + 1)
       << "lines end with CR LF";
+  EXPECT_EQ(run_process(TISKORUMO_BINARY, {"-h"}, setup).out, result.out);
 }
 
 // On a terminal the verdict is UTF-8 when the locale's character set is;
@@ -599,12 +884,25 @@ TEST(EndToEndTest, VerdictOnATerminal) {
   const struct {
     const char* name;
     std::vector<std::string> args;
-    const char* locale;
+    std::vector<std::string> environment;
     std::string verdict;
   } kCases[] = {
-      {"UTF-8 locale", {"in.txt"}, "LC_ALL=C.UTF-8", kYesUtf8},
-      {"C locale", {"in.txt"}, "LC_ALL=C", kYes},
-      {"C locale with --utf8", {"--utf8", "in.txt"}, "LC_ALL=C", kYesUtf8},
+      {"UTF-8 locale", {"in.txt"}, {"LC_ALL=C.UTF-8"}, kYesUtf8},
+      {"C locale", {"in.txt"}, {"LC_ALL=C"}, kYes},
+      {"C locale with --utf8", {"--utf8", "in.txt"}, {"LC_ALL=C"}, kYesUtf8},
+      // A locale that is not installed counts by its name.
+      {"a UTF-8 locale not installed",
+       {"in.txt"},
+       {"LC_ALL=xx_YY.UTF-8"},
+       kYesUtf8},
+      {"a utf8 locale not installed, in LANG",
+       {"in.txt"},
+       {"LC_ALL=", "LC_CTYPE=", "LANG=xx_YY.utf8@euro"},
+       kYesUtf8},
+      {"an ISO 8859-2 locale not installed",
+       {"in.txt"},
+       {"LC_ALL=xx_YY.ISO-8859-2"},
+       kYes},
   };
   for (const auto& c : kCases) {
     TempDir dir;
@@ -612,7 +910,7 @@ TEST(EndToEndTest, VerdictOnATerminal) {
     ProcessSetup setup;
     setup.working_directory = dir.path;
     setup.on_terminal = true;
-    setup.environment = {c.locale};
+    setup.environment = c.environment;
     ProcessResult result = run_process(TISKORUMO_BINARY, c.args, setup);
     EXPECT_EQ(result.status, 0) << c.name;
     EXPECT_EQ(escaped(result.out), escaped(kOverviewEcho + c.verdict))
@@ -688,9 +986,89 @@ TEST(EndToEndTest, ResourceLimits) {
   }
 }
 
-// One block device as input and output (a loop device over an image) must
-// be refused like one regular file: writing the report would overwrite the
-// start of the device. Needs root and a free loop device.
+// Under every address-space limit from the lowest at which the tool starts
+// to one at which it completes, a run ends with status 0 and its whole
+// report, or with status 5 and no verdict: the output then holds the start
+// of the echo, and on standard output the message after it. An old report
+// in the output file is gone by then. Skipped under the sanitizers, which
+// need the address space for themselves, and under valgrind.
+TEST(EndToEndTest, ResourceLimitsSweep) {
+#ifdef TISKORUMO_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#endif
+  std::string wide;
+  for (int i = 0; i < 100'000; ++i) {
+    wide += (i ? ",A" : "A") + std::to_string(i);
+  }
+  wide += "\nZ\n\nA0->Z\n";
+  const struct {
+    const char* name;
+    std::string input;
+  } kInputs[] = {{"the overview", kOverview},
+                 {"a sub-schema of 10^5 names", wide}};
+  const std::string kMessage = "Not enough memory\r\n";
+  const rlim_t kStep = rlim_t{128} << 10;
+  for (const auto& input : kInputs) {
+    std::string echo;
+    for (char c : input.input) {
+      echo += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    echo += "\r\n";
+    for (const bool explain : {false, true}) {
+      for (const bool to_stdout : {false, true}) {
+        const std::string name = std::string(input.name) +
+                                 (explain ? ", --explain" : "") +
+                                 (to_stdout ? ", to standard output" : "");
+        TempDir dir;
+        write_file(dir.path + "/in.txt", input.input);
+        std::vector<std::string> args = {"in.txt"};
+        if (explain) args.insert(args.begin(), "--explain");
+        if (!to_stdout) args.push_back("out.txt");
+        ProcessSetup setup;
+        setup.working_directory = dir.path;
+        setup.stdout_path = to_stdout ? "out.txt" : "";
+        ASSERT_EQ(run_process(TISKORUMO_BINARY, args, setup).status, 0) << name;
+        const std::string report = read_file(dir.path + "/out.txt");
+        ASSERT_EQ(report.rfind(echo, 0), 0u) << name;
+        bool started = false;
+        int status = -1;
+        for (rlim_t limit = rlim_t{4} << 20;
+             status != 0 && limit < (rlim_t{64} << 20); limit += kStep) {
+          write_file(dir.path + "/out.txt", "an old report\r\n");
+          setup.limits = {{RLIMIT_AS, limit}};
+          status = run_process(TISKORUMO_BINARY, args, setup).status;
+          const std::string at =
+              name + ", limit " + std::to_string(limit >> 10) + " KiB";
+          started = started || status == 0 || status == 5;
+          if (!started) continue;
+          ASSERT_TRUE(status == 0 || status == 5)
+              << at << ": status " << status;
+          std::string output = read_file(dir.path + "/out.txt");
+          if (status == 0) {
+            EXPECT_TRUE(output == report) << at;
+            continue;
+          }
+          if (to_stdout) {
+            ASSERT_TRUE(output.size() >= kMessage.size() &&
+                        output.ends_with(kMessage))
+                << at;
+            output.resize(output.size() - kMessage.size());
+          }
+          EXPECT_TRUE(echo.starts_with(output))
+              << at << ": holds " << output.size()
+              << " bytes, not the start of the echo";
+          EXPECT_TRUE(read_file(dir.path + "/in.txt") == input.input) << at;
+        }
+        EXPECT_EQ(status, 0) << name << ": no limit below 64 MiB completed";
+      }
+    }
+  }
+}
+
+// Two names of one block device, or a loop device and the image behind it,
+// must be refused like one regular file: writing the report would
+// overwrite the input. Needs root and a free loop device; "dev" stands for
+// the loop device, "copy" for a second node of it made with mknod.
 TEST(EndToEndTest, BlockDeviceAsInputAndOutput) {
   TempDir dir;
   const std::string image = dir.path + "/image";
@@ -706,15 +1084,49 @@ TEST(EndToEndTest, BlockDeviceAsInputAndOutput) {
   }
   while (!device.empty() && device.back() == '\n') device.pop_back();
   if (device.empty()) GTEST_SKIP() << "no loop device could be set up";
-  ProcessSetup setup;
-  setup.working_directory = dir.path;
-  ProcessResult result = run_process(TISKORUMO_BINARY, {device, device}, setup);
-  std::string after = read_file(device);
-  std::system(("losetup -d " + device).c_str());
-  EXPECT_EQ(result.status, 3);
-  EXPECT_EQ(escaped(result.out),
-            escaped("Input and output are the same file\r\n"));
-  EXPECT_TRUE(after == bytes) << "the device was written";
+  struct Detach {
+    ~Detach() { std::system(("losetup -d " + device).c_str()); }
+    const std::string& device;
+  } detach{device};
+  struct stat info {};
+  const std::string copy = dir.path + "/copy";
+  const bool have_copy =
+      ::stat(device.c_str(), &info) == 0 &&
+      ::mknod(copy.c_str(), S_IFBLK | 0600, info.st_rdev) == 0;
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string stdout_path;  // appended to; empty: captured
+  } kCases[] = {
+      {"one loop device named twice", {"dev", "dev"}, ""},
+      {"a loop device and a second node of it", {"dev", "copy"}, ""},
+      {"a second node and the loop device", {"copy", "dev"}, ""},
+      {"the image as input, its loop device as output", {"image", "dev"}, ""},
+      {"the loop device as input, its image as output", {"dev", "image"}, ""},
+      {"the loop device as input, standard output on its image",
+       {"dev"},
+       "image"},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) {
+      args.push_back(arg == "dev" ? device : arg);
+    }
+    if (!have_copy && (args[0] == "copy" || args.back() == "copy")) continue;
+    ProcessSetup setup;
+    setup.working_directory = dir.path;
+    setup.stdout_path = c.stdout_path;
+    setup.stdout_mode = StdoutMode::kAppend;
+    ProcessResult result = run_process(TISKORUMO_BINARY, args, setup);
+    EXPECT_EQ(result.status, 3) << c.name;
+    const std::string message = "Input and output are the same file\r\n";
+    EXPECT_EQ(escaped(c.stdout_path.empty() ? result.out : result.err),
+              escaped(message))
+        << c.name;
+    EXPECT_TRUE(read_file(device) == bytes) << c.name << ": device written";
+    EXPECT_TRUE(read_file(image) == bytes) << c.name << ": image written";
+  }
+  if (!have_copy) GTEST_SKIP() << "no second node of the device could be made";
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontend/report_writer.h"
@@ -254,6 +257,64 @@ TEST(InputReaderTest, ReadInputAcrossPieces) {
     std::ostringstream echo;
     write_echo(echo, read.input);
     EXPECT_TRUE(echo.str() == expected.str()) << c.name;
+  }
+}
+
+// Serves a string a few bytes at a time, as a pipe does.
+class PieceBuffer : public std::streambuf {
+ public:
+  PieceBuffer(std::string bytes, std::size_t piece)
+      : bytes_(std::move(bytes)), piece_(piece) {}
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (served_ == bytes_.size()) return traits_type::eof();
+    char* start = bytes_.data() + served_;
+    served_ += std::min(piece_, bytes_.size() - served_);
+    setg(start, start, bytes_.data() + served_);
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  std::string bytes_;  // fixed
+  std::size_t piece_;  // fixed
+  std::size_t served_ = 0;
+};
+
+// The lines after the dependency block are counted to the end, or to the
+// bound, past which the count is a lower bound.
+TEST(InputReaderTest, CountLinesAfter) {
+  std::string tail;
+  for (int i = 0; i < 1000; ++i) tail += "x\n";
+  const struct {
+    const char* name;
+    std::string input;
+    std::size_t bound;
+    std::size_t count;  // at most this many when at_least
+    bool at_least;
+  } kCases[] = {
+      {"no empty line after the block", "A\n\nA->A\n", 100, 0, false},
+      {"nothing after the empty line", "A\n\nA->A\n\n", 100, 0, false},
+      {"a last line without a line feed", "A\n\nA->A\n\nB\r\nC", 100, 2, false},
+      {"empty lines count", "A\n\nA->A\n\n\n\nB\n", 100, 3, false},
+      {"a tail within the bound", "A\n\nA->A\n\n" + tail, 4000, 1000, false},
+      {"a tail that ends at the bound", "A\n\nA->A\n\n" + tail, 2000, 1000,
+       false},
+      {"a tail past the bound", "A\n\nA->A\n\n" + tail, 100, 50 + 16, true},
+  };
+  for (const auto& c : kCases) {
+    PieceBuffer pieces(c.input, 16);
+    std::istream in(&pieces);
+    ReadInput read = read_input(in);
+    LinesAfter lines = count_lines_after(in, read, c.bound);
+    EXPECT_EQ(lines.at_least, c.at_least) << c.name;
+    if (c.at_least) {
+      EXPECT_GE(lines.count, c.bound / 2) << c.name;
+      EXPECT_LE(lines.count, c.count) << c.name;
+    } else {
+      EXPECT_EQ(lines.count, c.count) << c.name;
+    }
   }
 }
 

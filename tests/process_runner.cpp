@@ -26,6 +26,24 @@ void redirect(const std::string& path, int flags, int target_fd) {
   ::close(fd);
 }
 
+// Opens path on target_fd as the shell's >, >>, <> or >&- would.
+void open_as(const std::string& path, StdoutMode mode, int target_fd) {
+  switch (mode) {
+    case StdoutMode::kTruncate:
+      redirect(path, O_WRONLY | O_CREAT | O_TRUNC, target_fd);
+      break;
+    case StdoutMode::kAppend:
+      redirect(path, O_WRONLY | O_CREAT | O_APPEND, target_fd);
+      break;
+    case StdoutMode::kReadWrite:
+      redirect(path, O_RDWR | O_CREAT, target_fd);
+      break;
+    case StdoutMode::kClosed:
+      ::close(target_fd);
+      break;
+  }
+}
+
 }  // namespace
 
 ProcessResult run_process(const std::string& binary,
@@ -99,24 +117,16 @@ ProcessResult run_process(const std::string& binary,
     } else {
       redirect(setup.stdin_path, O_RDONLY, 0);
     }
-    redirect(err_path, O_WRONLY | O_CREAT | O_TRUNC, 2);
     const bool set_already = setup.on_terminal || setup.stdout_pipe;
-    switch (set_already ? StdoutMode::kReadWrite : setup.stdout_mode) {
-      case StdoutMode::kTruncate:
-        redirect(out_path, O_WRONLY | O_CREAT | O_TRUNC, 1);
-        break;
-      case StdoutMode::kAppend:
-        redirect(out_path, O_WRONLY | O_CREAT | O_APPEND, 1);
-        break;
-      case StdoutMode::kReadWrite:
-        if (!set_already) redirect(out_path, O_RDWR | O_CREAT, 1);
-        break;
-      case StdoutMode::kClosed:
-        ::close(1);
-        break;
+    if (setup.stderr_path.empty()) {
+      redirect(err_path, O_WRONLY | O_CREAT | O_TRUNC, 2);
+    } else {
+      open_as(setup.stderr_path, setup.stderr_mode, 2);
     }
+    if (!set_already) open_as(out_path, setup.stdout_mode, 1);
     if (setup.close_stdin) ::close(0);
     if (setup.close_stderr) ::close(2);
+    if (setup.alarm_seconds > 0) ::alarm(setup.alarm_seconds);
     for (const auto& [resource, limit] : setup.limits) {
       const struct rlimit bound = {limit, limit};
       if (::setrlimit(resource, &bound) != 0) ::_exit(126);
@@ -149,7 +159,7 @@ ProcessResult run_process(const std::string& binary,
   } else if (setup.stdout_path.empty()) {
     result.out = read_file(out_path);
   }
-  result.err = read_file(err_path);
+  if (setup.stderr_path.empty()) result.err = read_file(err_path);
   return result;
 }
 

@@ -38,6 +38,12 @@ struct ProcessSetup {
   bool on_terminal = false;
   // When set, standard output is a pipe, read as ProcessResult::out.
   bool stdout_pipe = false;
+  // When not empty, standard error is opened on this path as stdout_mode
+  // says for standard output, and ProcessResult::err stays empty.
+  std::string stderr_path;
+  StdoutMode stderr_mode = StdoutMode::kTruncate;
+  // When not 0, the child is killed by SIGALRM after this many seconds.
+  unsigned alarm_seconds = 0;
 };
 
 // Runs binary with args and waits for it.

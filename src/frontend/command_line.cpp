@@ -2,9 +2,24 @@
 
 #include <getopt.h>
 
+#include <cstring>
 #include <string_view>
 
 namespace tiskorumo {
+
+namespace {
+
+// Whether word names the long option name in full; getopt_long also takes
+// any unique prefix, which a later option could make ambiguous.
+bool names_in_full(const char* word, const char* name) {
+  const char* end = std::strchr(word, '=');
+  const std::size_t length =
+      end != nullptr ? static_cast<std::size_t>(end - word) : std::strlen(word);
+  return length == std::strlen(name) + 2 &&
+         std::strncmp(word + 2, name, length - 2) == 0;
+}
+
+}  // namespace
 
 CommandLine parse_command_line(int argc, char* const argv[]) {
   enum : int { kExplain = 1, kHelp, kUtf8, kVersion };
@@ -20,21 +35,27 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
   // --explain" still names an output file "--explain".
   opterr = 0;
   optind = 0;  // 0 rather than 1 resets getopt's state in glibc
-  for (int option;
-       (option = getopt_long(argc, argv, "+", kOptions, nullptr)) != -1;) {
+  // next is where getopt goes on: a word, or still the word it is inside,
+  // as in "-qx".
+  for (int next = 1, option, long_index = -1;
+       (option = getopt_long(argc, argv, "+h", kOptions, &long_index)) != -1;
+       long_index = -1) {
+    const char* given = argv[next];
+    next = optind;
+    // --explain takes "all" as its one argument; any other makes the
+    // option unknown.
+    if ((long_index >= 0 && !names_in_full(given, kOptions[long_index].name)) ||
+        (option == kExplain && optarg != nullptr &&
+         std::string_view(optarg) != "all")) {
+      option = '?';
+      optopt = 0;
+    }
     switch (option) {
       case kExplain:
-        // "all" is the one argument; any other makes the option unknown.
-        if (optarg != nullptr && std::string_view(optarg) != "all") {
-          if (command.action != CommandLine::Action::kUnknownOption) {
-            command.action = CommandLine::Action::kUnknownOption;
-            command.unknown_option = argv[optind - 1];
-          }
-          break;
-        }
         command.explain = true;
         command.explain_all = command.explain_all || optarg != nullptr;
         break;
+      case 'h':
       case kHelp:
         if (command.action == CommandLine::Action::kRun) {
           command.action = CommandLine::Action::kHelp;
@@ -51,12 +72,13 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
       default:
         if (command.action != CommandLine::Action::kUnknownOption) {
           command.action = CommandLine::Action::kUnknownOption;
-          // A short option is named by its letter, since getopt is still
-          // inside its word; a long one is the word it passed.
+          // A short option that is a plain letter is named by it; any other
+          // byte may be part of a character, so the whole word is given.
+          const bool letter =
+              std::strncmp(given, "--", 2) != 0 && optopt > ' ' && optopt < 127;
           command.unknown_option =
-              optopt > ' ' && optopt < 127
-                  ? std::string("-") + static_cast<char>(optopt)
-                  : std::string(argv[optind - 1]);
+              letter ? std::string("-") + static_cast<char>(optopt)
+                     : std::string(given);
         }
         break;
     }

@@ -25,7 +25,9 @@ struct CommandLine {
 };
 
 // Parses argv[1 .. argc). Options are taken only before the first operand,
-// and "--" ends them; operands after the second are ignored.
+// and "--" ends them; operands after the second are ignored. Long options
+// count only by their full names; -h is --help. An unknown option is named
+// as given: its letter, or its whole word.
 CommandLine parse_command_line(int argc, char* const argv[]);
 
 }  // namespace tiskorumo

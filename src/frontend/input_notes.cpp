@@ -30,7 +30,7 @@ std::string listed_on_lines(const std::vector<NamedLine>& names) {
 
 }  // namespace
 
-InputNotes gather_notes(const Input& input, std::size_t lines_after) {
+InputNotes gather_notes(const Input& input, LinesAfter lines_after) {
   InputNotes notes;
   NameTable in_schemas;
   NameTable blank_names;
@@ -73,7 +73,7 @@ InputNotes gather_notes(const Input& input, std::size_t lines_after) {
   }
   std::sort(notes.names.begin(), notes.names.end());
   notes.lines_after = lines_after;
-  if (lines_after > 0) {
+  if (lines_after.count > 0) {
     notes.first_after =
         input.dependency_line_number(input.dependency_count()) + 1;
   }
@@ -116,17 +116,21 @@ std::vector<std::string> note_texts(const InputNotes& notes,
                     " ->: is the empty line between the sub-schemas and the "
                     "dependencies missing?");
   }
-  if (notes.lines_after > 0) {
-    const std::size_t empty_line = notes.first_after - 1;
-    const std::size_t last = empty_line + notes.lines_after;
-    texts.push_back(
-        (notes.lines_after == 1
-             ? "Line " + std::to_string(notes.first_after) + " comes"
-             : "Lines " + std::to_string(notes.first_after) + " to " +
-                   std::to_string(last) + " come") +
-        " after the empty line " + std::to_string(empty_line) +
-        " that ends the dependencies, and " +
-        (notes.lines_after == 1 ? "was" : "were") + " not read.");
+  if (notes.lines_after.count > 0) {
+    const std::size_t count = notes.lines_after.count;
+    const std::size_t first = notes.first_after;
+    const bool one = count == 1;
+    const std::string which =
+        notes.lines_after.at_least
+            ? "At least " + counted(count, "line", "lines") + ", from line " +
+                  std::to_string(first) + " on,"
+        : one ? "Line " + std::to_string(first)
+              : "Lines " + std::to_string(first) + " to " +
+                    std::to_string(first + count - 1);
+    texts.push_back(which + (one ? " comes" : " come") +
+                    " after the empty line " + std::to_string(first - 1) +
+                    " that ends the dependencies, and " +
+                    (one ? "was" : "were") + " not read.");
   }
   if (notes.empty_input) {
     texts.push_back(

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/input.h"
+#include "frontend/input_reader.h"
 
 namespace tiskorumo {
 
@@ -23,7 +24,7 @@ struct InputNotes {
   std::vector<NamedLine> unheld;         // dependency names no sub-schema has
   std::vector<std::size_t> arrow_lines;  // sub-schema lines holding ->
   bool any_quoted = false;               // some name is shown in quotes
-  std::size_t lines_after = 0;           // lines after the dependency block
+  LinesAfter lines_after;                // lines after the dependency block
   std::size_t first_after = 0;           // the first of them, from 1
   bool empty_input = false;
   bool no_dependency_block = false;
@@ -32,7 +33,7 @@ struct InputNotes {
 
 // The notes on input; lines_after counts the lines after its dependency
 // block that were not read.
-InputNotes gather_notes(const Input& input, std::size_t lines_after);
+InputNotes gather_notes(const Input& input, LinesAfter lines_after);
 
 // The notes as sentences, in the order the explanation gives them.
 std::vector<std::string> note_texts(const InputNotes& notes,

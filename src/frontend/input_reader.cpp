@@ -202,23 +202,31 @@ ReadInput read_input(std::istream& in) {
   }
 }
 
-std::size_t count_lines_after(std::istream& in, const ReadInput& read) {
-  if (read.rest == ReadInput::kNoRest) return 0;
-  std::size_t feeds = 0;
+LinesAfter count_lines_after(std::istream& in, const ReadInput& read,
+                             std::size_t bound) {
+  LinesAfter lines;
+  if (read.rest == ReadInput::kNoRest) return lines;
+  std::size_t looked_at = 0;
   bool open_line = false;  // bytes after the last line feed
   auto count = [&](std::string_view bytes) {
-    feeds +=
+    lines.count +=
         static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
     if (!bytes.empty()) open_line = bytes.back() != '\n';
+    looked_at += bytes.size();
   };
   count(std::string_view(read.input.bytes()).substr(read.rest));
   std::string piece;
-  for (bool more = read.more; more;) {
+  bool more = read.more;
+  while (more && looked_at <= bound) {
     piece.clear();
     more = read_piece(in, piece);
     count(piece);
   }
-  return feeds + (open_line ? 1 : 0);
+  // Stopped at the bound, and not only just before the end.
+  lines.at_least = more && !std::char_traits<char>::eq_int_type(
+                               in.peek(), std::char_traits<char>::eof());
+  lines.count += open_line ? 1 : 0;
+  return lines;
 }
 
 ReadLists read_lists(std::istream& in) {

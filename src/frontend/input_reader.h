@@ -47,10 +47,17 @@ struct ReadInput {
 // after the empty line that ends the dependency block.
 ReadInput read_input(std::istream& in);
 
-// The number of lines after the empty line that ended read's dependency
-// block, counted to the end of in by the same byte rules; 0 when no empty
-// line ended it.
-std::size_t count_lines_after(std::istream& in, const ReadInput& read);
+// The lines after the empty line that ended a dependency block.
+struct LinesAfter {
+  std::size_t count = 0;
+  bool at_least = false;  // counting stopped at the bound; more may follow
+};
+
+// Counts the lines after the empty line that ended read's dependency block
+// by the same byte rules, to the end of in or until more than bound bytes
+// after that line have been looked at; none when no empty line ended it.
+LinesAfter count_lines_after(std::istream& in, const ReadInput& read,
+                             std::size_t bound);
 
 // Both blocks as lists, for callers that want lists; problem and line as in
 // ReadInput.

@@ -12,11 +12,16 @@ int main(int argc, char** argv) {
   // stdio layer under every write.
   std::ios::sync_with_stdio(false);
   // A descriptor that was closed stays unusable to the run: standard output
-  // cannot be written and standard input cannot be read, though /dev/null
-  // now holds their places.
+  // cannot be written and standard input cannot be read, though stand-ins
+  // now hold their places.
   if (closed.out) std::cout.setstate(std::ios::badbit);
-  tiskorumo::Console console{std::cout, std::cerr,
-                             closed.in ? -1 : STDIN_FILENO,
-                             closed.out ? -1 : STDOUT_FILENO};
+  tiskorumo::Console console{
+      std::cout,
+      std::cerr,
+      closed.in ? -1 : STDIN_FILENO,
+      closed.out ? -1 : STDOUT_FILENO,
+      closed.err ? -1 : STDERR_FILENO,
+      {closed.in ? STDIN_FILENO : -1, closed.out ? STDOUT_FILENO : -1,
+       closed.err ? STDERR_FILENO : -1}};
   return tiskorumo::run(tiskorumo::parse_command_line(argc, argv), console);
 }

@@ -11,8 +11,9 @@ struct ClosedDescriptors {
   bool err = false;
 };
 
-// Opens /dev/null on any of descriptors 0, 1 and 2 that is closed, so that
-// no file the run opens takes its place, and ignores SIGXFSZ, so that a
+// Fills any of descriptors 0, 1 and 2 that is closed with a stand-in of the
+// process's own that reads as empty and cannot be written, so that no file
+// the run opens takes its place, and ignores SIGXFSZ, so that a
 // write past a file-size limit fails as a write rather than killing the
 // process. SIGPIPE keeps its default: a report cut off by a closed pipe
 // ends the run silently, as filters do. Has large memory blocks handed
