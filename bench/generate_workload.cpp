@@ -31,6 +31,13 @@
 //   clusters K D           K copies of the undetermined family over
 //                          disjoint names, their dependencies interleaved;
 //                          positive
+//   lost-names N           one-name sub-schemas {Ai} and Ai->Ai+1 around
+//                          the ring: N lost dependencies over N names
+//   ab-chain N             sub-schemas A0,...,AN-1 and B0,...,BN-1 with
+//                          Ai->Bi and Bi->Ai+1: every dependency lost, each
+//                          grown set a tail of the A chain
+//   repeat N               the sub-schema A,B and A->B repeated N times on
+//                          the right: one lost dependency that counts copies
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -473,6 +480,38 @@ std::string clusters(int count, int dependencies) {
   }
 }
 
+std::string lost_names(int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += "A" + std::to_string(i) + "\n";
+  out += "\n";
+  for (int i = 0; i < n; ++i) {
+    out += "A" + std::to_string(i) + "->A" + std::to_string((i + 1) % n) + "\n";
+  }
+  return out;
+}
+
+std::string ab_chain(int n) {
+  std::string out;
+  for (const char* side : {"A", "B"}) {
+    for (int i = 0; i < n; ++i) {
+      out += (i > 0 ? "," : "") + std::string(side) + std::to_string(i);
+    }
+    out += "\n";
+  }
+  out += "\n";
+  for (int i = 0; i < n; ++i) {
+    out += "A" + std::to_string(i) + "->B" + std::to_string(i) + "\n";
+    out += "B" + std::to_string(i) + "->A" + std::to_string(i + 1) + "\n";
+  }
+  return out;
+}
+
+std::string repeat(int n) {
+  std::string out = "A,B\n\nA->B";
+  for (int i = 1; i < n; ++i) out += ",B";
+  return out + "\n";
+}
+
 int usage() {
   std::fputs(
       "usage: tiskorumo_workload overview | ring N [reverse] | "
@@ -480,7 +519,8 @@ int usage() {
       "ladder N W | "
       "pair-ring N "
       "|\n"
-      "memo-chain N M | undetermined D | clusters K D\n",
+      "memo-chain N M | undetermined D | clusters K D | lost-names N |\n"
+      "ab-chain N | repeat N\n",
       stderr);
   return 1;
 }
@@ -520,6 +560,12 @@ int main(int argc, char** argv) {
     out = clusters(std::atoi(argv[2]), std::atoi(argv[3]));
   } else if (kind == "undetermined" && argc >= 3) {
     out = undetermined(std::atoi(argv[2]));
+  } else if (kind == "lost-names" && argc >= 3) {
+    out = lost_names(std::atoi(argv[2]));
+  } else if (kind == "ab-chain" && argc >= 3) {
+    out = ab_chain(std::atoi(argv[2]));
+  } else if (kind == "repeat" && argc >= 3) {
+    out = repeat(std::atoi(argv[2]));
   } else {
     return usage();
   }

@@ -2,11 +2,13 @@
 // reports wall time and peak memory, and checks the targets. Exits 1 when a
 // target is missed.
 //
-//   tiskorumo_bench [--repeat N] [--work DIR] [--quick]
+//   tiskorumo_bench [--repeat N] [--work DIR] [--quick] [--only SECTION]
 //
 // Each run is a child process; its time is the best of N runs and its peak
 // memory the child's maximum resident set. --quick leaves out the literal
-// reference model, which alone takes most of a minute.
+// reference model, which alone takes most of a minute. --only runs one
+// section: basic, families, explain or io (the memory check then covers
+// what ran).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -31,6 +33,7 @@ struct Options {
   int repeat = 5;
   std::string work = "bench-work";
   bool quick = false;
+  std::string only;  // a section, or all of them
 };
 
 std::optional<Options> parse_options(int argc, char** argv) {
@@ -43,6 +46,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
       options.work = argv[++i];
     } else if (arg == "--quick") {
       options.quick = true;
+    } else if (arg == "--only" && i + 1 < argc) {
+      options.only = argv[++i];
     } else {
       return std::nullopt;
     }
@@ -322,38 +327,87 @@ void family_rows(const Setup& setup, Results& results,
   }
 }
 
-// --explain against the plain run on the mined inputs, in time and memory.
+// --explain against the plain run, in time and memory, and the size of the
+// explanation against its bound; --explain=all on the mined inputs.
 void explain_rows(const Setup& setup, Results& results) {
   std::printf("\n--explain, report to /dev/null (best of %d):\n",
               setup.options.repeat);
+  // bound: the most --explain may cost over the plain run in time and in
+  // memory; 0 where the plain run stops at the first lost dependency while
+  // the explanation decides every one, so that only the size is a target.
   const struct {
     const char* input;
     double bound;
-  } kInputs[] = {{"mined", 2}, {"mined-lost", 2}, {"mined-lost-percent", 5}};
+  } kInputs[] = {
+      {"mined", 1.5},         {"mined-lost", 1.5},
+      {"mined-1m", 1.5},      {"mined-lost-percent", 2},
+      {"ring10000", 2},       {"star-2000", 2},
+      {"ladder2-2000", 2},    {"ladder4-1000", 2},
+      {"memo-8000", 2},       {"undetermined-500k", 2},
+      {"clusters-500k", 2},   {"ladder2-8000", 2},
+      {"pair-ring-20000", 0}, {"lost-names-4000", 0},
+      {"ab-chain-5000", 0},   {"repeat-1000000", 0},
+  };
   struct Pair {
     Measure plain;
     Measure explained;
+    double size;  // bytes of the explanation
   };
   std::vector<Pair> pairs;
+  const std::string report = setup.options.work + "/explained.out";
   for (const auto& entry : kInputs) {
     const std::string input = setup.input(entry.input);
     auto [plain, explained] = measure_pair(
         {setup.tool, input, "/dev/null"},
         {setup.tool, "--explain", input, "/dev/null"}, setup.options.repeat);
+    Measure once;
+    run_into(once, {setup.tool, input}, report);
+    const double echo_and_verdict = file_size(report);
+    run_into(once, {setup.tool, "--explain", input}, report);
     results.row(entry.input, plain);
     results.row(std::string(entry.input) + ", --explain", explained);
-    pairs.push_back({plain, explained});
+    pairs.push_back({plain, explained, file_size(report) - echo_and_verdict});
+  }
+  std::printf("\n--explain=all, report to /dev/null (best of %d):\n",
+              setup.options.repeat);
+  const char* const kAll[] = {"mined", "mined-lost", "mined-1m"};
+  std::vector<Pair> all;
+  for (const char* name : kAll) {
+    const std::string input = setup.input(name);
+    auto [plain, explained] =
+        measure_pair({setup.tool, input, "/dev/null"},
+                     {setup.tool, "--explain=all", input, "/dev/null"},
+                     setup.options.repeat);
+    results.row(std::string(name) + ", --explain=all", explained);
+    all.push_back({plain, explained, 0});
   }
   std::printf("\ntargets:\n");
   for (std::size_t k = 0; k < pairs.size(); ++k) {
     const std::string name = kInputs[k].input;
-    results.check(name + ": --explain time / plain time",
-                  pairs[k].explained.seconds / pairs[k].plain.seconds, false,
-                  kInputs[k].bound);
-    results.check(name + ": --explain peak memory / plain peak memory",
-                  static_cast<double>(pairs[k].explained.peak_kib) /
-                      static_cast<double>(pairs[k].plain.peak_kib),
-                  false, kInputs[k].bound);
+    const double time = pairs[k].explained.seconds / pairs[k].plain.seconds;
+    const double memory = static_cast<double>(pairs[k].explained.peak_kib) /
+                          static_cast<double>(pairs[k].plain.peak_kib);
+    if (kInputs[k].bound > 0) {
+      results.check(name + ": --explain time / plain time", time, false,
+                    kInputs[k].bound);
+      results.check(name + ": --explain peak memory / plain", memory, false,
+                    kInputs[k].bound);
+    } else {
+      results.info(name + ": --explain time / plain time", time);
+      results.info(name + ": --explain peak memory / plain", memory);
+    }
+    // At most 256 KiB and 2 bytes per input byte.
+    const double input_bytes = file_size(setup.input(name));
+    results.check(name + ": explanation bytes / (256 KiB + 2 x input)",
+                  pairs[k].size / (262144.0 + 2 * input_bytes), false, 1);
+  }
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    results.check(std::string(kAll[k]) + ": --explain=all time / plain time",
+                  all[k].explained.seconds / all[k].plain.seconds, false, 5);
+    results.check(std::string(kAll[k]) + ": --explain=all peak memory / plain",
+                  static_cast<double>(all[k].explained.peak_kib) /
+                      static_cast<double>(all[k].plain.peak_kib),
+                  false, 5);
   }
 }
 
@@ -425,6 +479,9 @@ std::vector<Workload> workloads() {
       {"pair-ring-40000", {"pair-ring", "40000"}},
       {"pair-ring-80000", {"pair-ring", "80000"}},
       {"mined-lost-percent", {"mined", "lost-percent"}},
+      {"lost-names-4000", {"lost-names", "4000"}},
+      {"ab-chain-5000", {"ab-chain", "5000"}},
+      {"repeat-1000000", {"repeat", "1000000"}},
   };
   return list;
 }
@@ -434,8 +491,9 @@ std::vector<Workload> workloads() {
 int main(int argc, char** argv) {
   std::optional<Options> options = parse_options(argc, argv);
   if (!options) {
-    std::fprintf(
-        stderr, "usage: tiskorumo_bench [--repeat N] [--work DIR] [--quick]\n");
+    std::fprintf(stderr,
+                 "usage: tiskorumo_bench [--repeat N] [--work DIR] [--quick] "
+                 "[--only basic|families|explain|io]\n");
     return 2;
   }
   Setup setup;
@@ -445,10 +503,13 @@ int main(int argc, char** argv) {
   Results results;
   std::vector<MemoryUse> memory;
   long trivial_kib = 0;
-  basic_rows(setup, results, memory, &trivial_kib);
-  family_rows(setup, results, memory);
-  explain_rows(setup, results);
-  io_rows(setup, results, memory);
+  auto runs = [&setup](const char* section) {
+    return setup.options.only.empty() || setup.options.only == section;
+  };
+  if (runs("basic")) basic_rows(setup, results, memory, &trivial_kib);
+  if (runs("families")) family_rows(setup, results, memory);
+  if (runs("explain")) explain_rows(setup, results);
+  if (runs("io")) io_rows(setup, results, memory);
   check_memory(setup, memory, trivial_kib, results);
   std::printf("\n%s\n", results.failures() == 0 ? "all targets met"
                                                 : "some targets missed");
