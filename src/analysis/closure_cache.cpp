@@ -9,8 +9,9 @@ namespace {
 
 // Ids of results kept beyond the problem's own count of ids.
 constexpr std::size_t kKeptIds = std::size_t{1} << 16;
-// The largest universe whose every id is a closure's target.
-constexpr std::size_t kWholeTargetLimit = 1024;
+// The most ids that right sides hold for which every closure is given them
+// as its target.
+constexpr std::size_t kWholeTargetLimit = 4096;
 
 std::uint64_t hash_start(IdSpan ids) {
   std::uint64_t h = 0x9e3779b97f4a7c15 ^ ids.size();
@@ -29,6 +30,14 @@ void ClosureCache::build() {
   for (std::uint32_t dep = 0; dep < count; ++dep) index_->add_shared(dep);
   kept_limit_ =
       kKeptIds + problem_.dependencies.id_count() + problem_.schemas.id_count();
+  std::vector<bool> right(problem_.universe(), false);
+  for (std::uint32_t dep = 0; dep < count; ++dep) {
+    for (AttributeId id : problem_.dependencies.right(dep)) right[id] = true;
+  }
+  for (AttributeId id = 0; id < problem_.universe(); ++id) {
+    if (right[id]) determined_.push_back(id);
+  }
+  if (determined_.size() > kWholeTargetLimit) determined_.clear();
 }
 
 const IdSpan* ClosureCache::find(IdSpan start, std::uint64_t hash) {
@@ -48,9 +57,17 @@ IdSpan ClosureCache::closure(IdSpan start) {
   const std::uint64_t hash = hash_start(start);
   if (const IdSpan* kept = find(start, hash)) return *kept;
   if (!index_) build();
-  // Over a small universe a closure often holds every id; the run then
-  // stops as soon as it has them, before it has visited every rule.
-  index_->start(run_, every_id_);
+  // A closure holds its start and ids that some right side holds, and
+  // over few attributes it often holds them all: the run then stops as
+  // soon as it has them, before it has visited every rule. That made
+  // --explain=all on a mined input with one lost dependency in a hundred
+  // take 1.5 s instead of 21 s.
+  if (!determined_.empty()) {
+    target_.clear();
+    std::set_union(determined_.begin(), determined_.end(), start.begin(),
+                   start.end(), std::back_inserter(target_));
+  }
+  index_->start(run_, target_);
   for (AttributeId id : start) add_to_run(run_, id);
   index_->propagate(run_);
   visits_ += run_.visits;

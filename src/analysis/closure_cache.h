@@ -54,7 +54,9 @@ class ClosureCache {
   std::unordered_multimap<std::uint64_t, std::uint32_t> by_start_;  // growing
   IdLists starts_;                                                  // growing
   IdLists kept_;                                                    // growing
-  IdList every_id_;             // fixed once built: the universe, if small
+  // The ids some right side holds, when they are few; else empty.
+  IdList determined_;           // fixed once built
+  IdList target_;               // scratch
   std::size_t kept_limit_ = 0;  // fixed once built
   std::size_t visits_ = 0;      // growing
   IdList last_;                 // scratch: a result not kept

@@ -461,12 +461,19 @@ void Writer::write_derivations() {
   for (; k < derivations.size() && within_work(); ++k) {
     Lines block;
     const std::uint32_t dep = derivations.dependency(k);
-    block.add("  " + dependency_reference(dep) + " is preserved:");
+    const std::string reference = dependency_reference(dep);
+    if (reference.starts_with("line ")) {
+      block.add("  The dependency on " + reference + " is preserved:");
+      add_wrapped(block,
+                  dependency_text(input_, problem_.dependency_origin[dep]),
+                  "    ", "    ");
+    } else {
+      block.add("  " + reference + " is preserved:");
+    }
     // Every step lies within the closure of the left side, which bounds
-    // the closures the steps show.
-    const IdSpan left_closure =
-        closures_.closure(problem_.dependencies.left(dep));
-    const IdList bound(left_closure.begin(), left_closure.end());
+    // the closures the steps show; found at the first step that shows one.
+    IdList bound;
+    bool bounded = false;
     std::size_t step_number = 0;
     for (const Derivations::Step& step : derivations.steps(k)) {
       std::string first = "    " + number(++step_number) + ". ";
@@ -477,6 +484,12 @@ void Writer::write_derivations() {
           continue;
         }
         written[step.distinct] = true;
+      }
+      if (step.kind == StepKind::kSubSchema && !bounded) {
+        const IdSpan left_closure =
+            closures_.closure(problem_.dependencies.left(dep));
+        bound.assign(left_closure.begin(), left_closure.end());
+        bounded = true;
       }
       add_wrapped(block, step_text(step, bound), first, "         ");
       if (!fits(block.bytes()) || !within_work()) break;
