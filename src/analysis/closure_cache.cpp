@@ -22,6 +22,23 @@ std::uint64_t hash_start(IdSpan ids) {
   return h ^ (h >> 29);
 }
 
+// The ids both ascending lists hold; a short list is looked up in a long
+// one, so that a sub-schema of two ids costs no walk over a bound of all
+// (a third of the closures a derivation over a ring of 10,000 showed).
+IdList common(IdSpan a, IdSpan b) {
+  if (a.size() < b.size()) std::swap(a, b);
+  IdList both;
+  if (a.size() > 16 * b.size()) {
+    for (AttributeId id : b) {
+      if (std::binary_search(a.begin(), a.end(), id)) both.push_back(id);
+    }
+  } else {
+    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(),
+                          std::back_inserter(both));
+  }
+  return both;
+}
+
 }  // namespace
 
 void ClosureCache::build() {
@@ -105,38 +122,23 @@ bool ClosureCache::reaches(IdSpan start, IdSpan target) {
 }
 
 IdList ClosureCache::closure_within(IdSpan start, IdSpan within) {
-  IdSpan all = closure(start);
-  IdList part;
-  std::set_intersection(all.begin(), all.end(), within.begin(), within.end(),
-                        std::back_inserter(part));
-  return part;
+  return common(closure(start), within);
 }
 
 IdList ClosureCache::closure_within(IdSpan start, IdSpan within, IdSpan bound) {
   if (!index_) build();
-  IdList target;
-  std::set_intersection(bound.begin(), bound.end(), within.begin(),
-                        within.end(), std::back_inserter(target));
+  const IdList target = common(bound, within);
   // A start that is the whole target has nothing to reach.
   if (target.size() == start.size()) return target;
   const std::uint64_t hash = hash_start(start);
-  if (const IdSpan* kept = find(start, hash)) {
-    IdList part;
-    std::set_intersection(kept->begin(), kept->end(), target.begin(),
-                          target.end(), std::back_inserter(part));
-    return part;
-  }
+  if (const IdSpan* kept = find(start, hash)) return common(*kept, target);
   index_->start(run_, target);
   for (AttributeId id : start) add_to_run(run_, id);
   const bool reached = index_->propagate(run_);
   visits_ += run_.visits;
   if (reached) return target;
   // The run went to its end: it holds closure(start).
-  IdSpan all = keep(start, hash);
-  IdList part;
-  std::set_intersection(all.begin(), all.end(), target.begin(), target.end(),
-                        std::back_inserter(part));
-  return part;
+  return common(keep(start, hash), target);
 }
 
 }  // namespace tiskorumo

@@ -25,7 +25,7 @@ constexpr std::size_t kClosingRoom = std::size_t{4} << 10;
 // instructions on the mined inputs, where the verdict takes about 1,300 an
 // id, so this keeps --explain within half the verdict's time again.
 constexpr std::size_t kWorkPerId = 1;
-constexpr std::size_t kWorkFloor = std::size_t{1} << 21;
+constexpr std::size_t kWorkFloor = std::size_t{1} << 18;
 
 std::string number(std::size_t n) { return std::to_string(n); }
 
@@ -459,6 +459,16 @@ void Writer::write_derivations() {
   std::vector<bool> written(all_ ? derivations.distinct_steps() : 0, false);
   std::size_t k = 0;
   for (; k < derivations.size() && within_work(); ++k) {
+    const std::vector<Derivations::Step> steps = derivations.steps(k);
+    // A step takes a line of a dozen bytes at least, and shows its ids:
+    // a derivation that cannot fit is not written out first.
+    if (!all_) {
+      std::size_t least = 0;
+      for (const Derivations::Step& step : steps) {
+        least += 12 + 2 * (step.from.size() + step.adds.size());
+      }
+      if (!fits(least)) break;
+    }
     Lines block;
     const std::uint32_t dep = derivations.dependency(k);
     const std::string reference = dependency_reference(dep);
@@ -475,7 +485,7 @@ void Writer::write_derivations() {
     IdList bound;
     bool bounded = false;
     std::size_t step_number = 0;
-    for (const Derivations::Step& step : derivations.steps(k)) {
+    for (const Derivations::Step& step : steps) {
       std::string first = "    " + number(++step_number) + ". ";
       if (all_) {
         first += "(s" + number(step.distinct + 1) + ") ";
