@@ -1,0 +1,675 @@
+#include "analysis/lossless_join.h"
+
+#include <algorithm>
+#include <cassert>
+#include <iterator>
+#include <new>
+#include <numeric>
+#include <unordered_map>
+
+#include "analysis/generations.h"
+#include "analysis/input_lines.h"
+#include "analysis/name_table.h"
+#include "analysis/rule_index.h"
+
+namespace tiskorumo {
+
+namespace {
+
+constexpr std::uint32_t kNone = UINT32_MAX;
+
+template <typename Schemas, typename Dependencies>
+LosslessProblem build(const Schemas& schemas, const Dependencies& dependencies,
+                      ProblemDetail detail) {
+  NameTable table;
+  for (const auto& schema : schemas) {
+    for (const auto& name : schema) table.add(view(name));
+  }
+  for (const auto& d : dependencies) {
+    for (const auto& name : left_of(d)) table.add(view(name));
+    for (const auto& name : right_of(d)) table.add(view(name));
+  }
+  std::vector<std::uint32_t> order(table.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(),
+            [&table](auto a, auto b) { return table.name(a) < table.name(b); });
+  std::vector<AttributeId> id_of(table.size());
+  for (std::uint32_t id = 0; id < order.size(); ++id) id_of[order[id]] = id;
+
+  LosslessProblem problem;
+  problem.name_count = table.size();
+  if (detail == ProblemDetail::kFull) {
+    problem.name_of_id.reserve(order.size());
+    for (std::uint32_t n : order) problem.name_of_id.push_back(table.name(n));
+  }
+  auto to_ids = [&](const auto& names, IdList& ids) {
+    ids.clear();
+    for (const auto& name : names) ids.push_back(id_of[table.find(view(name))]);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  };
+  IdList left;
+  IdList right;
+  IdList rest;
+  for (const auto& schema : schemas) {
+    to_ids(schema, left);
+    problem.schemas.add(left);
+  }
+  std::size_t index = 0;
+  for (const auto& d : dependencies) {
+    to_ids(left_of(d), left);
+    to_ids(right_of(d), right);
+    rest.clear();
+    std::set_difference(right.begin(), right.end(), left.begin(), left.end(),
+                        std::back_inserter(rest));
+    if (!rest.empty()) {
+      problem.dependencies.add(left, rest);
+      if (detail == ProblemDetail::kFull) {
+        problem.dependency_origin.push_back(narrow_index(index));
+      }
+    }
+    ++index;
+  }
+  return problem;
+}
+
+// Lists of numbers by a key below a bound, gathered at once.
+class Buckets {
+ public:
+  // Item k holds values[k] under keys[k].
+  Buckets(std::size_t bound, const std::vector<std::uint32_t>& keys,
+          const std::vector<std::uint32_t>& values)
+      : begin_(bound + 1, 0), items_(keys.size()) {
+    for (std::uint32_t key : keys) ++begin_[key + 1];
+    std::partial_sum(begin_.begin(), begin_.end(), begin_.begin());
+    std::vector<std::size_t> next(begin_.begin(), begin_.end() - 1);
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      items_[next[keys[k]]++] = values[k];
+    }
+  }
+  std::span<const std::uint32_t> operator[](std::size_t key) const {
+    return std::span<const std::uint32_t>(items_).subspan(
+        begin_[key], begin_[key + 1] - begin_[key]);
+  }
+
+ private:
+  std::vector<std::size_t> begin_;    // fixed: per key, then the end
+  std::vector<std::uint32_t> items_;  // fixed
+};
+
+// Per column, the rows whose sub-schema holds it.
+Buckets rows_by_column(const LosslessProblem& problem) {
+  std::vector<std::uint32_t> columns;
+  std::vector<std::uint32_t> rows;
+  for (std::size_t i = 0; i < problem.schemas.size(); ++i) {
+    for (AttributeId id : problem.schemas[i]) {
+      columns.push_back(id);
+      rows.push_back(narrow_index(i));
+    }
+  }
+  return Buckets(problem.name_count, columns, rows);
+}
+
+// Per column, the dependencies whose left side holds it.
+Buckets uses_by_column(const LosslessProblem& problem) {
+  std::vector<std::uint32_t> columns;
+  std::vector<std::uint32_t> uses;
+  for (std::uint32_t d = 0; d < problem.dependencies.size(); ++d) {
+    for (AttributeId id : problem.dependencies.left(d)) {
+      columns.push_back(id);
+      uses.push_back(d);
+    }
+  }
+  return Buckets(problem.name_count, columns, uses);
+}
+
+// The chase on stored cells. Cells 0 to n - 1 are the columns' a cells:
+// cell A stands for every row whose sub-schema holds A. Cells from n on are
+// single cells of one row, stored once the chase first merges them.
+class Chase {
+ public:
+  Chase(const LosslessProblem& problem, bool facts);
+
+  // Chases until a row is all a, or nothing changes; returns that row, or
+  // kNone.
+  std::uint32_t run();
+
+  std::vector<ChaseStep> steps_for(std::uint32_t row);
+  void final_tableau(LosslessFacts& facts);
+
+ private:
+  struct Event {
+    std::uint32_t dependency;
+    std::uint32_t rows[2];
+    AttributeId column;
+  };
+  struct Entry {
+    std::uint32_t hash;
+    std::uint32_t dependency;  // kNone: empty
+    std::uint32_t row;
+  };
+
+  bool in_schema(std::uint32_t row, AttributeId column) const {
+    IdSpan schema = problem_.schemas[row];
+    return std::binary_search(schema.begin(), schema.end(), column);
+  }
+  std::uint32_t cell_of(std::uint32_t row, AttributeId column) const;
+  std::uint32_t cell_or_new(std::uint32_t row, AttributeId column);
+  std::uint32_t find(std::uint32_t cell) {
+    while (parent_[cell] != cell) {
+      parent_[cell] = parent_[parent_[cell]];
+      cell = parent_[cell];
+    }
+    return cell;
+  }
+  void push(std::uint32_t cell) {
+    if (queued_[cell]) return;
+    queued_[cell] = true;
+    work_.push_back(cell);
+  }
+  // The classes of row's cells on d's left side into sig; false when one
+  // of them is not stored, so that the row agrees with no other there.
+  bool signature(std::uint32_t row, std::uint32_t d, IdList& sig);
+  static std::uint32_t hash_of(std::uint32_t d, const IdList& sig);
+  void examine(std::uint32_t row, std::uint32_t d);
+  void grow_table();
+  void merge_rows(std::uint32_t d, std::uint32_t first, std::uint32_t second);
+  void merge_cells(std::uint32_t d, std::uint32_t first, std::uint32_t second,
+                   AttributeId column);
+  void link_proof(std::uint32_t from, std::uint32_t to, std::uint32_t event);
+  void add_path(std::uint32_t x, std::uint32_t y, std::vector<char>& needed,
+                std::vector<std::uint32_t>& stack);
+
+  const LosslessProblem& problem_;  // fixed
+  const std::size_t rows_;          // fixed
+  const std::size_t columns_;       // fixed
+  const bool facts_;                // fixed
+  Buckets rows_of_column_;          // fixed
+  Buckets uses_;  // fixed: per column, the dependencies with it on the left
+
+  // Per cell: the union-find parent, the rows of its class (at roots),
+  // whether the class holds a (at roots), the next cell of its class, in a
+  // ring, and for cells from n on, row and column.
+  std::vector<std::uint32_t> parent_;  // growing
+  std::vector<std::uint32_t> size_;    // growing
+  std::vector<char> has_a_;            // growing
+  std::vector<std::uint32_t> next_;    // growing
+  std::vector<std::uint32_t> row_;     // growing, from cell n on
+  std::vector<AttributeId> column_;    // growing, from cell n on
+  std::vector<char> queued_;           // growing: in work_
+  // The stored single cells by row * n + column + 1; 0 is empty.
+  std::vector<std::uint64_t> cell_keys_;   // growing, a power of two long
+  std::vector<std::uint32_t> cell_slots_;  // growing, alongside
+
+  std::vector<std::uint32_t> a_count_;  // growing: per row, columns of a
+  std::uint32_t done_row_ = kNone;      // the first row all a
+  std::vector<std::uint32_t> work_;     // scratch: cells whose class changed
+
+  // Rows grouped per dependency by their signature; entries whose row has
+  // since changed its signature are stale, and go when the table grows.
+  std::vector<Entry> table_;  // growing, a power of two long
+  std::size_t table_used_ = 0;
+  IdList sig_;        // scratch
+  IdList other_sig_;  // scratch
+
+  // With facts: every merge, and per cell the edge that merged it towards
+  // another cell of its class (a forest whose paths say why two cells
+  // agree).
+  std::vector<Event> events_;                // growing
+  std::vector<std::uint32_t> proof_parent_;  // growing
+  std::vector<std::uint32_t> proof_event_;   // growing
+};
+
+Chase::Chase(const LosslessProblem& problem, bool facts)
+    : problem_(problem),
+      rows_(problem.schemas.size()),
+      columns_(problem.name_count),
+      facts_(facts),
+      rows_of_column_(rows_by_column(problem)),
+      uses_(uses_by_column(problem)) {
+  a_count_.assign(rows_, 0);
+  for (std::size_t i = 0; i < rows_; ++i) {
+    a_count_[i] = narrow_index(problem.schemas[i].size());
+  }
+  parent_.resize(columns_);
+  std::iota(parent_.begin(), parent_.end(), 0u);
+  size_.resize(columns_);
+  has_a_.resize(columns_);
+  next_.resize(columns_);
+  std::iota(next_.begin(), next_.end(), 0u);
+  row_.assign(columns_, kNone);
+  column_.resize(columns_);
+  std::iota(column_.begin(), column_.end(), 0u);
+  queued_.assign(columns_, 0);
+  for (AttributeId a = 0; a < columns_; ++a) {
+    size_[a] = narrow_index(rows_of_column_[a].size());
+    has_a_[a] = size_[a] > 0;
+  }
+  if (facts_) {
+    proof_parent_.assign(columns_, kNone);
+    proof_event_.assign(columns_, kNone);
+  }
+  cell_keys_.assign(16, 0);
+  cell_slots_.assign(16, 0);
+  table_.assign(16, Entry{0, kNone, 0});
+}
+
+std::uint32_t Chase::cell_of(std::uint32_t row, AttributeId column) const {
+  if (in_schema(row, column)) return column;
+  const std::uint64_t key = std::uint64_t{row} * columns_ + column + 1;
+  const std::size_t mask = cell_keys_.size() - 1;
+  for (std::size_t slot = (key * 0x9E3779B97F4A7C15ull) >> 20 & mask;;
+       slot = (slot + 1) & mask) {
+    if (cell_keys_[slot] == key) return cell_slots_[slot];
+    if (cell_keys_[slot] == 0) return kNone;
+  }
+}
+
+std::uint32_t Chase::cell_or_new(std::uint32_t row, AttributeId column) {
+  const std::uint32_t found = cell_of(row, column);
+  if (found != kNone) return found;
+  const std::uint32_t cell = narrow_index(parent_.size());
+  if (2 * (cell - columns_ + 1) > cell_keys_.size()) {
+    std::vector<std::uint64_t> keys(2 * cell_keys_.size(), 0);
+    std::vector<std::uint32_t> slots(keys.size(), 0);
+    const std::size_t mask = keys.size() - 1;
+    for (std::size_t k = 0; k < cell_keys_.size(); ++k) {
+      if (cell_keys_[k] == 0) continue;
+      std::size_t slot = (cell_keys_[k] * 0x9E3779B97F4A7C15ull) >> 20 & mask;
+      while (keys[slot] != 0) slot = (slot + 1) & mask;
+      keys[slot] = cell_keys_[k];
+      slots[slot] = cell_slots_[k];
+    }
+    cell_keys_ = std::move(keys);
+    cell_slots_ = std::move(slots);
+  }
+  const std::uint64_t key = std::uint64_t{row} * columns_ + column + 1;
+  const std::size_t mask = cell_keys_.size() - 1;
+  std::size_t slot = (key * 0x9E3779B97F4A7C15ull) >> 20 & mask;
+  while (cell_keys_[slot] != 0) slot = (slot + 1) & mask;
+  cell_keys_[slot] = key;
+  cell_slots_[slot] = cell;
+  parent_.push_back(cell);
+  size_.push_back(1);
+  has_a_.push_back(0);
+  next_.push_back(cell);
+  row_.push_back(row);
+  column_.push_back(column);
+  queued_.push_back(0);
+  if (facts_) {
+    proof_parent_.push_back(kNone);
+    proof_event_.push_back(kNone);
+  }
+  // A new cell may complete a left side that the row had not stored.
+  push(cell);
+  return cell;
+}
+
+bool Chase::signature(std::uint32_t row, std::uint32_t d, IdList& sig) {
+  sig.clear();
+  for (AttributeId column : problem_.dependencies.left(d)) {
+    const std::uint32_t cell = cell_of(row, column);
+    if (cell == kNone) return false;
+    sig.push_back(find(cell));
+  }
+  return true;
+}
+
+std::uint32_t Chase::hash_of(std::uint32_t d, const IdList& sig) {
+  std::uint64_t hash = d * 0x9E3779B97F4A7C15ull + 1;
+  for (std::uint32_t s : sig) {
+    hash = (hash ^ s) * 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 29;
+  }
+  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
+
+void Chase::grow_table() {
+  std::vector<Entry> old = std::move(table_);
+  table_.assign(2 * old.size(), Entry{0, kNone, 0});
+  table_used_ = 0;
+  const std::size_t mask = table_.size() - 1;
+  for (const Entry& e : old) {
+    if (e.dependency == kNone) continue;
+    // A stale entry's row is queued to be looked at again, or has been.
+    if (!signature(e.row, e.dependency, sig_) ||
+        hash_of(e.dependency, sig_) != e.hash) {
+      continue;
+    }
+    std::size_t slot = e.hash & mask;
+    while (table_[slot].dependency != kNone) slot = (slot + 1) & mask;
+    table_[slot] = e;
+    ++table_used_;
+  }
+}
+
+void Chase::examine(std::uint32_t row, std::uint32_t d) {
+  if (!signature(row, d, sig_)) return;
+  const std::uint32_t hash = hash_of(d, sig_);
+  const std::size_t mask = table_.size() - 1;
+  std::size_t free = kNone;
+  std::size_t slot = hash & mask;
+  for (;; slot = (slot + 1) & mask) {
+    Entry& e = table_[slot];
+    if (e.dependency == kNone) break;
+    if (e.hash != hash || e.dependency != d) continue;
+    if (e.row == row) return;
+    const bool live = signature(e.row, d, other_sig_);
+    if (live && other_sig_ == sig_) {
+      merge_rows(d, e.row, row);
+      return;
+    }
+    if (free == kNone && (!live || hash_of(d, other_sig_) != hash)) {
+      free = slot;
+    }
+  }
+  if (free != kNone) {
+    table_[free].row = row;
+    return;
+  }
+  table_[slot] = Entry{hash, d, row};
+  if (2 * ++table_used_ > table_.size()) grow_table();
+}
+
+void Chase::merge_rows(std::uint32_t d, std::uint32_t first,
+                       std::uint32_t second) {
+  for (AttributeId column : problem_.dependencies.right(d)) {
+    merge_cells(d, first, second, column);
+    if (done_row_ != kNone) return;
+  }
+}
+
+void Chase::link_proof(std::uint32_t from, std::uint32_t to,
+                       std::uint32_t event) {
+  // Turns from's tree to hang from from, then hangs it from to.
+  std::uint32_t parent = to;
+  std::uint32_t label = event;
+  for (std::uint32_t cell = from; cell != kNone;) {
+    const std::uint32_t up = proof_parent_[cell];
+    const std::uint32_t up_label = proof_event_[cell];
+    proof_parent_[cell] = parent;
+    proof_event_[cell] = label;
+    parent = cell;
+    label = up_label;
+    cell = up;
+  }
+}
+
+void Chase::merge_cells(std::uint32_t d, std::uint32_t first,
+                        std::uint32_t second, AttributeId column) {
+  const std::uint32_t x = cell_or_new(first, column);
+  const std::uint32_t y = cell_or_new(second, column);
+  std::uint32_t small = find(x);
+  std::uint32_t large = find(y);
+  if (small == large) return;
+  bool x_small = true;
+  if (size_[small] > size_[large]) {
+    std::swap(small, large);
+    x_small = false;
+  }
+  if (facts_) {
+    const std::uint32_t event = narrow_index(events_.size());
+    events_.push_back(Event{d, {first, second}, column});
+    if (x_small) {
+      link_proof(x, y, event);
+    } else {
+      link_proof(y, x, event);
+    }
+  }
+  // The rows of the class without a get it; each cell does so once.
+  if (has_a_[small] != has_a_[large]) {
+    const std::uint32_t plain = has_a_[small] ? large : small;
+    std::uint32_t cell = plain;
+    do {
+      assert(cell >= columns_);
+      const std::uint32_t row = row_[cell];
+      if (++a_count_[row] == columns_ && done_row_ == kNone) done_row_ = row;
+      cell = next_[cell];
+    } while (cell != plain);
+  }
+  // The smaller class's cells change their class.
+  std::uint32_t cell = small;
+  do {
+    push(cell);
+    cell = next_[cell];
+  } while (cell != small);
+  parent_[small] = large;
+  size_[large] += size_[small];
+  has_a_[large] = has_a_[large] || has_a_[small];
+  std::swap(next_[small], next_[large]);
+}
+
+std::uint32_t Chase::run() {
+  for (std::uint32_t i = 0; i < rows_; ++i) {
+    if (a_count_[i] == columns_) return i;
+  }
+  for (AttributeId a = 0; a < columns_; ++a) {
+    if (size_[a] > 0) push(a);
+  }
+  // A dependency with no left side makes every two rows agree: each column
+  // it adds is merged across the rows once, by the first such dependency.
+  std::vector<char> merged(columns_, 0);
+  for (std::uint32_t d = 0; d < problem_.dependencies.size(); ++d) {
+    if (!problem_.dependencies.left(d).empty()) continue;
+    for (AttributeId column : problem_.dependencies.right(d)) {
+      if (merged[column]) continue;
+      merged[column] = 1;
+      for (std::uint32_t i = 1; i < rows_; ++i) {
+        merge_cells(d, 0, i, column);
+        if (done_row_ != kNone) return done_row_;
+      }
+    }
+  }
+  while (!work_.empty() && done_row_ == kNone) {
+    const std::uint32_t cell = work_.back();
+    work_.pop_back();
+    queued_[cell] = 0;
+    const AttributeId column = column_[cell];
+    auto look = [&](std::uint32_t row) {
+      for (std::uint32_t entry : uses_[column]) {
+        examine(row, entry);
+        if (done_row_ != kNone) return;
+      }
+    };
+    if (cell < columns_) {
+      for (std::uint32_t row : rows_of_column_[column]) {
+        look(row);
+        if (done_row_ != kNone) break;
+      }
+    } else {
+      look(row_[cell]);
+    }
+  }
+  return done_row_;
+}
+
+void Chase::add_path(std::uint32_t x, std::uint32_t y,
+                     std::vector<char>& needed,
+                     std::vector<std::uint32_t>& stack) {
+  // The tree path between two cells of a class: up from y to the first
+  // cell above x, and up from x to it.
+  std::vector<std::uint32_t> above_x;
+  for (std::uint32_t cell = x; cell != kNone; cell = proof_parent_[cell]) {
+    above_x.push_back(cell);
+  }
+  std::sort(above_x.begin(), above_x.end());
+  auto is_above_x = [&above_x](std::uint32_t cell) {
+    return std::binary_search(above_x.begin(), above_x.end(), cell);
+  };
+  auto need = [&](std::uint32_t event) {
+    if (!needed[event]) {
+      needed[event] = 1;
+      stack.push_back(event);
+    }
+  };
+  std::uint32_t meet = y;
+  for (; !is_above_x(meet); meet = proof_parent_[meet]) {
+    assert(proof_parent_[meet] != kNone);
+    need(proof_event_[meet]);
+  }
+  for (std::uint32_t cell = x; cell != meet; cell = proof_parent_[cell]) {
+    need(proof_event_[cell]);
+  }
+}
+
+std::vector<ChaseStep> Chase::steps_for(std::uint32_t row) {
+  assert(facts_);
+  std::vector<char> needed(events_.size(), 0);
+  std::vector<std::uint32_t> stack;
+  // Each column of the row reaches a through the merges on its path; each
+  // merge needs the merges that made its two rows agree.
+  for (AttributeId column = 0; column < columns_; ++column) {
+    const std::uint32_t cell = cell_of(row, column);
+    if (cell != column) add_path(cell, column, needed, stack);
+  }
+  while (!stack.empty()) {
+    const Event event = events_[stack.back()];
+    stack.pop_back();
+    for (AttributeId column : problem_.dependencies.left(event.dependency)) {
+      add_path(cell_of(event.rows[0], column), cell_of(event.rows[1], column),
+               needed, stack);
+    }
+  }
+  // The symbols the steps replace and keep, replayed on the steps alone:
+  // per column, classes of the symbols met, named by a or their lowest row.
+  std::unordered_map<std::uint64_t, std::uint32_t> node_of;
+  std::vector<std::uint32_t> parent;
+  std::vector<std::uint32_t> name;
+  auto node = [&](std::uint32_t r, AttributeId column) {
+    const std::uint32_t symbol = in_schema(r, column) ? kDistinguished : r;
+    const std::uint64_t key = (std::uint64_t{column} << 32) | symbol;
+    auto [it, added] = node_of.try_emplace(key, narrow_index(parent.size()));
+    if (added) {
+      parent.push_back(it->second);
+      name.push_back(symbol);
+    }
+    std::uint32_t n = it->second;
+    while (parent[n] != n) n = parent[n] = parent[parent[n]];
+    return n;
+  };
+  std::vector<ChaseStep> steps;
+  for (std::uint32_t e = 0; e < events_.size(); ++e) {
+    if (!needed[e]) continue;
+    const Event& event = events_[e];
+    const std::uint32_t first = node(event.rows[0], event.column);
+    const std::uint32_t second = node(event.rows[1], event.column);
+    assert(first != second);
+    // kDistinguished is above every row, so the lower name is kept unless
+    // one of the two is a.
+    std::uint32_t kept = first;
+    std::uint32_t replaced = second;
+    const bool first_a = name[first] == kDistinguished;
+    const bool second_a = name[second] == kDistinguished;
+    if (second_a || (!first_a && name[second] < name[first])) {
+      std::swap(kept, replaced);
+    }
+    parent[replaced] = kept;
+    steps.push_back(ChaseStep{event.dependency,
+                              {std::min(event.rows[0], event.rows[1]),
+                               std::max(event.rows[0], event.rows[1])},
+                              event.column,
+                              name[replaced],
+                              name[kept]});
+  }
+  return steps;
+}
+
+void Chase::final_tableau(LosslessFacts& facts) {
+  // Each row's stored cells: the columns of its sub-schema, and its own
+  // cells from n on, gathered by row.
+  std::vector<std::uint32_t> rows(
+      row_.begin() + static_cast<std::ptrdiff_t>(columns_), row_.end());
+  std::vector<std::uint32_t> cells(rows.size());
+  std::iota(cells.begin(), cells.end(), narrow_index(columns_));
+  const Buckets own(rows_, rows, cells);
+  std::vector<std::pair<AttributeId, std::uint32_t>> row_cells;
+  facts.row_begin.push_back(0);
+  for (std::uint32_t i = 0; i < rows_; ++i) {
+    row_cells.clear();
+    for (AttributeId column : problem_.schemas[i]) {
+      row_cells.emplace_back(column, 0);
+    }
+    for (std::uint32_t cell : own[i]) {
+      const std::uint32_t root = find(cell);
+      row_cells.emplace_back(column_[cell], has_a_[root] ? 0 : root + 1);
+    }
+    std::sort(row_cells.begin(), row_cells.end());
+    for (const auto& [column, cls] : row_cells) {
+      facts.cell_column.push_back(column);
+      facts.cell_class.push_back(cls);
+    }
+    facts.row_begin.push_back(facts.cell_column.size());
+  }
+}
+
+BinaryTest binary_test(const LosslessProblem& problem) {
+  BinaryTest test;
+  IdSpan first = problem.schemas[0];
+  IdSpan second = problem.schemas[1];
+  std::set_intersection(first.begin(), first.end(), second.begin(),
+                        second.end(), std::back_inserter(test.common));
+  RuleIndex index(problem.name_count, &problem.dependencies);
+  for (std::uint32_t d = 0; d < problem.dependencies.size(); ++d) {
+    index.add_shared(d);
+  }
+  ClosureRun run;
+  index.start(run, {});
+  for (AttributeId id : test.common) add_to_run(run, id);
+  index.propagate(run);
+  test.closure = run.members;
+  std::sort(test.closure.begin(), test.closure.end());
+  auto covered = [&test](IdSpan schema, IdSpan other) {
+    IdList rest;
+    std::set_difference(schema.begin(), schema.end(), other.begin(),
+                        other.end(), std::back_inserter(rest));
+    return std::includes(test.closure.begin(), test.closure.end(), rest.begin(),
+                         rest.end());
+  };
+  test.covers = covered(first, second) ? 1 : covered(second, first) ? 2 : 0;
+  return test;
+}
+
+}  // namespace
+
+LosslessProblem make_lossless_problem(const Decomposition& decomposition,
+                                      const DependencyList& dependencies,
+                                      ProblemDetail detail) {
+  return build(decomposition, dependencies, detail);
+}
+
+LosslessProblem make_lossless_problem(const Input& input,
+                                      ProblemDetail detail) {
+  return build(SchemaLines(input), DependencyLines(input), detail);
+}
+
+LosslessFacts decide_lossless(const LosslessProblem& problem,
+                              LosslessDetail detail) {
+  LosslessFacts facts;
+  std::vector<char> held(problem.name_count, 0);
+  for (std::size_t i = 0; i < problem.schemas.size(); ++i) {
+    for (AttributeId id : problem.schemas[i]) held[id] = 1;
+  }
+  for (AttributeId id = 0; id < problem.name_count; ++id) {
+    if (!held[id]) facts.unheld.push_back(id);
+  }
+  const bool with_facts = detail == LosslessDetail::kFacts;
+  // No join gives back a column that no sub-schema holds.
+  if (!facts.unheld.empty() && !with_facts) return facts;
+  Chase chase(problem, with_facts);
+  const std::uint32_t row = chase.run();
+  facts.lossless = row != kNone;
+  if (!with_facts) return facts;
+  if (facts.lossless) {
+    facts.row = row;
+    facts.steps = chase.steps_for(row);
+  } else {
+    chase.final_tableau(facts);
+  }
+  if (problem.schemas.size() == 2 && facts.unheld.empty()) {
+    facts.has_binary_test = true;
+    facts.binary = binary_test(problem);
+  }
+  return facts;
+}
+
+}  // namespace tiskorumo
