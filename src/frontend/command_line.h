@@ -20,6 +20,7 @@ struct CommandLine {
   std::string input;  // "-" for standard input
   std::optional<std::string> output;
   bool explain = false;
+  bool lossless = false;
   bool utf8 = false;
 };
 

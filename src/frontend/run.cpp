@@ -17,9 +17,11 @@
 #include <utility>
 
 #include "analysis/explanation.h"
+#include "analysis/lossless_join.h"
 #include "analysis/problem.h"
 #include "frontend/explanation_writer.h"
 #include "frontend/input_reader.h"
+#include "frontend/lossless_writer.h"
 #include "frontend/report_writer.h"
 #include "frontend/verdict_stage.h"
 
@@ -52,6 +54,9 @@ constexpr std::string_view kHelpText[] = {
     "              rows that prove it lost, sub-schemas that repair the",
     "              decomposition, and how every dependency that lies in no",
     "              single sub-schema is preserved",
+    "  --lossless  also decide whether the decomposition is a lossless join,",
+    "              by the chase: one more verdict line; with --explain, the",
+    "              chase's steps or its final tableau",
     "  --utf8      write the verdict in UTF-8 (by default ISO 8859-2, but",
     "              UTF-8 on a terminal whose locale uses it)",
     "  --help      show this text",
@@ -200,12 +205,25 @@ ExitStatus run_files(const CommandLine& command, Console& console,
     // The verdict comes from the same decisions as the explanation.
     const Problem problem = make_problem(read.input);
     const Explanation explanation = explain(problem);
-    write_verdict(target, explanation.preserved(), to_output_file,
-                  verdict_encoding(command, console));
+    LosslessProblem chased;
+    LosslessFacts chase;
+    if (command.lossless) {
+      chased = make_lossless_problem(read.input);
+      chase = decide_lossless(chased, LosslessDetail::kFacts);
+    }
+    const VerdictEncoding encoding = verdict_encoding(command, console);
+    write_verdict(target, explanation.preserved(), to_output_file, encoding);
+    if (command.lossless)
+      write_lossless_verdict(target, chase.lossless, encoding);
     write_explanation(target, read.input, problem, explanation, lines_after);
+    if (command.lossless) {
+      // The one place where an option to show everything would pass true.
+      write_lossless_explanation(target, read.input, chased, chase,
+                                 /*all=*/false);
+    }
   } else if (target) {
     run_verdict_stage(std::move(read.input), target, to_output_file,
-                      verdict_encoding(command, console));
+                      verdict_encoding(command, console), command.lossless);
   }
 
   if (to_output_file) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "analysis/attribute_sets.h"
+#include "analysis/lossless_join.h"
 #include "analysis/preservation.h"
 #include "analysis/problem.h"
 #include "frontend/report_writer.h"
@@ -17,14 +18,23 @@ void run_verdict_stage(Decomposition& decomposition,
 }
 
 void run_verdict_stage(Input input, std::ostream& target, bool to_output_file,
-                       VerdictEncoding encoding) {
+                       VerdictEncoding encoding, bool lossless) {
   const Problem problem = make_problem(input, ProblemDetail::kIdsOnly);
+  bool is_lossless = false;
+  if (lossless) {
+    const LosslessProblem chased =
+        make_lossless_problem(input, ProblemDetail::kIdsOnly);
+    { const Input done = std::move(input); }
+    // The chase's state goes before the search starts.
+    is_lossless = decide_lossless(chased).lossless;
+  }
   {
     // The ids are all the search needs: the input's memory is given back
     // before it starts.
     const Input done = std::move(input);
   }
   write_verdict(target, preserves(problem), to_output_file, encoding);
+  if (lossless) write_lossless_verdict(target, is_lossless, encoding);
 }
 
 }  // namespace tiskorumo
