@@ -98,7 +98,15 @@ TEST(LosslessJoinTest, MatchesTheLiteralChaseOnRandomInputs) {
     int runs;
   } kShapes[] = {{"small", kSmallCases, 12000},
                  {"larger", kLargerCases, 4000},
-                 {"wide", {6, 7, 5, 10, 2}, 4000}};
+                 {"wide", {6, 7, 5, 10, 2}, 4000},
+                 // More rows than the row masks take.
+                 {"many rows", {8, 90, 3, 9, 2}, 60}};
+  const struct {
+    const char* name;
+    ChaseOptions options;
+  } kOptions[] = {{"default", {}},
+                  {"no row masks", {false, true}},
+                  {"hashed cells", {false, false}}};
   for (const auto& shape : kShapes) {
     std::mt19937 random(1616);
     int lossless = 0;
@@ -106,17 +114,23 @@ TEST(LosslessJoinTest, MatchesTheLiteralChaseOnRandomInputs) {
       RandomCase c = random_case(random, shape.shape);
       const LosslessProblem problem =
           make_lossless_problem(c.decomposition, c.dependencies);
-      const LosslessFacts verdict = decide_lossless(problem);
-      const LosslessFacts facts =
-          decide_lossless(problem, LosslessDetail::kFacts);
-      lossless += facts.lossless;
-      ASSERT_EQ(verdict.lossless, facts.lossless)
-          << shape.name << " case " << i << "\n"
-          << describe(c);
-      ASSERT_EQ(check_lossless(c.decomposition, c.dependencies, problem, facts),
-                "")
-          << shape.name << " case " << i << "\n"
-          << describe(c);
+      const bool expected =
+          reference_chase(c.decomposition, c.dependencies).lossless;
+      lossless += expected;
+      for (const auto& entry : kOptions) {
+        ASSERT_EQ(
+            decide_lossless(problem, LosslessDetail::kVerdict, entry.options)
+                .lossless,
+            expected)
+            << entry.name << ", " << shape.name << " case " << i << "\n"
+            << describe(c);
+        const LosslessFacts facts =
+            decide_lossless(problem, LosslessDetail::kFacts, entry.options);
+        ASSERT_EQ(
+            check_lossless(c.decomposition, c.dependencies, problem, facts), "")
+            << entry.name << ", " << shape.name << " case " << i << "\n"
+            << describe(c);
+      }
     }
     // Both verdicts must be well represented for the comparison to mean much.
     EXPECT_GT(lossless, shape.runs / 10) << shape.name;

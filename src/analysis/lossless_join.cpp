@@ -1,6 +1,7 @@
 #include "analysis/lossless_join.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <iterator>
 #include <new>
@@ -18,35 +19,47 @@ namespace {
 
 constexpr std::uint32_t kNone = UINT32_MAX;
 
+// Sorts ids and drops repeats.
+void make_set(IdList& ids) {
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+}
+
+// The lists of problem with every id renumbered by id_of.
+void renumber(LosslessProblem& problem, const std::vector<AttributeId>& id_of) {
+  IdList left;
+  IdList right;
+  auto map = [&id_of](IdSpan ids, IdList& out) {
+    out.clear();
+    for (AttributeId id : ids) out.push_back(id_of[id]);
+    std::sort(out.begin(), out.end());
+  };
+  IdLists schemas;
+  for (std::size_t i = 0; i < problem.schemas.size(); ++i) {
+    map(problem.schemas[i], left);
+    schemas.add(left);
+  }
+  problem.schemas = std::move(schemas);
+  RuleSides dependencies;
+  for (std::uint32_t d = 0; d < problem.dependencies.size(); ++d) {
+    map(problem.dependencies.left(d), left);
+    map(problem.dependencies.right(d), right);
+    dependencies.add(left, right);
+  }
+  problem.dependencies = std::move(dependencies);
+}
+
 template <typename Schemas, typename Dependencies>
 LosslessProblem build(const Schemas& schemas, const Dependencies& dependencies,
                       ProblemDetail detail) {
-  NameTable table;
-  for (const auto& schema : schemas) {
-    for (const auto& name : schema) table.add(view(name));
-  }
-  for (const auto& d : dependencies) {
-    for (const auto& name : left_of(d)) table.add(view(name));
-    for (const auto& name : right_of(d)) table.add(view(name));
-  }
-  std::vector<std::uint32_t> order(table.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(),
-            [&table](auto a, auto b) { return table.name(a) < table.name(b); });
-  std::vector<AttributeId> id_of(table.size());
-  for (std::uint32_t id = 0; id < order.size(); ++id) id_of[order[id]] = id;
-
+  // Names are numbered as they are first met; only explanations need them
+  // in byte order, and get them renumbered after.
   LosslessProblem problem;
-  problem.name_count = table.size();
-  if (detail == ProblemDetail::kFull) {
-    problem.name_of_id.reserve(order.size());
-    for (std::uint32_t n : order) problem.name_of_id.push_back(table.name(n));
-  }
-  auto to_ids = [&](const auto& names, IdList& ids) {
+  NameTable table;
+  auto to_ids = [&table](const auto& names, IdList& ids) {
     ids.clear();
-    for (const auto& name : names) ids.push_back(id_of[table.find(view(name))]);
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    for (const auto& name : names) ids.push_back(table.add(view(name)).first);
+    make_set(ids);
   };
   IdList left;
   IdList right;
@@ -70,6 +83,19 @@ LosslessProblem build(const Schemas& schemas, const Dependencies& dependencies,
     }
     ++index;
   }
+  problem.name_count = table.size();
+  if (detail == ProblemDetail::kIdsOnly) return problem;
+  std::vector<std::uint32_t> order(table.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(),
+            [&table](auto a, auto b) { return table.name(a) < table.name(b); });
+  std::vector<AttributeId> id_of(table.size());
+  problem.name_of_id.reserve(order.size());
+  for (std::uint32_t id = 0; id < order.size(); ++id) {
+    id_of[order[id]] = id;
+    problem.name_of_id.push_back(table.name(order[id]));
+  }
+  renumber(problem, id_of);
   return problem;
 }
 
@@ -123,12 +149,94 @@ Buckets uses_by_column(const LosslessProblem& problem) {
   return Buckets(problem.name_count, columns, uses);
 }
 
+// Whether a table of every cell of the tableau takes no more than the
+// problem's ids and a little: lookups are then one load.
+bool small_tableau(const LosslessProblem& problem) {
+  const std::size_t cells = problem.schemas.size() * problem.name_count;
+  const std::size_t ids =
+      problem.schemas.id_count() + problem.dependencies.id_count();
+  return problem.name_count == 0 ||
+         (cells / problem.name_count == problem.schemas.size() &&
+          cells <= ids + 16384);
+}
+
+// Where the stored cells of the tableau are, by row and column: a table of
+// every cell when the tableau is small against the input, else a hash
+// table of the cells stored.
+class CellIndex {
+ public:
+  CellIndex(std::size_t rows, std::size_t columns, bool dense)
+      : columns_(columns), dense_(dense) {
+    if (dense_) {
+      cells_.assign(rows * columns, kNone);
+    } else {
+      keys_.assign(16, 0);
+      cells_.assign(16, 0);
+    }
+  }
+  bool dense() const { return dense_; }
+
+  std::uint32_t find(std::uint32_t row, AttributeId column) const {
+    if (dense_) return cells_[std::size_t{row} * columns_ + column];
+    const std::uint64_t key = key_of(row, column);
+    const std::size_t mask = keys_.size() - 1;
+    for (std::size_t slot = slot_of(key, mask);; slot = (slot + 1) & mask) {
+      if (keys_[slot] == key) return cells_[slot];
+      if (keys_[slot] == 0) return kNone;
+    }
+  }
+
+  // Records cell at row and column, where there is none yet.
+  void add(std::uint32_t row, AttributeId column, std::uint32_t cell) {
+    if (dense_) {
+      cells_[std::size_t{row} * columns_ + column] = cell;
+      return;
+    }
+    if (2 * ++count_ > keys_.size()) grow();
+    insert(keys_, cells_, key_of(row, column), cell);
+  }
+
+ private:
+  std::uint64_t key_of(std::uint32_t row, AttributeId column) const {
+    return std::uint64_t{row} * columns_ + column + 1;
+  }
+  static std::size_t slot_of(std::uint64_t key, std::size_t mask) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+  }
+  static void insert(std::vector<std::uint64_t>& keys,
+                     std::vector<std::uint32_t>& cells, std::uint64_t key,
+                     std::uint32_t cell) {
+    const std::size_t mask = keys.size() - 1;
+    std::size_t slot = slot_of(key, mask);
+    while (keys[slot] != 0) slot = (slot + 1) & mask;
+    keys[slot] = key;
+    cells[slot] = cell;
+  }
+  void grow() {
+    std::vector<std::uint64_t> keys(2 * keys_.size(), 0);
+    std::vector<std::uint32_t> cells(keys.size(), 0);
+    for (std::size_t k = 0; k < keys_.size(); ++k) {
+      if (keys_[k] != 0) insert(keys, cells, keys_[k], cells_[k]);
+    }
+    keys_ = std::move(keys);
+    cells_ = std::move(cells);
+  }
+
+  std::size_t columns_;  // fixed
+  bool dense_;           // fixed
+  // Dense: per row and column, the cell or kNone. Hashed: per slot, the
+  // cell of the key, row * columns + column + 1, or 0 for an empty slot.
+  std::vector<std::uint32_t> cells_;  // growing
+  std::vector<std::uint64_t> keys_;   // growing, a power of two long
+  std::size_t count_ = 0;
+};
+
 // The chase on stored cells. Cells 0 to n - 1 are the columns' a cells:
 // cell A stands for every row whose sub-schema holds A. Cells from n on are
 // single cells of one row, stored once the chase first merges them.
 class Chase {
  public:
-  Chase(const LosslessProblem& problem, bool facts);
+  Chase(const LosslessProblem& problem, bool facts, bool dense);
 
   // Chases until a row is all a, or nothing changes; returns that row, or
   // kNone.
@@ -197,9 +305,7 @@ class Chase {
   std::vector<std::uint32_t> row_;     // growing, from cell n on
   std::vector<AttributeId> column_;    // growing, from cell n on
   std::vector<char> queued_;           // growing: in work_
-  // The stored single cells by row * n + column + 1; 0 is empty.
-  std::vector<std::uint64_t> cell_keys_;   // growing, a power of two long
-  std::vector<std::uint32_t> cell_slots_;  // growing, alongside
+  CellIndex index_;  // growing: the cells from n on, or all when dense
 
   std::vector<std::uint32_t> a_count_;  // growing: per row, columns of a
   std::uint32_t done_row_ = kNone;      // the first row all a
@@ -220,13 +326,14 @@ class Chase {
   std::vector<std::uint32_t> proof_event_;   // growing
 };
 
-Chase::Chase(const LosslessProblem& problem, bool facts)
+Chase::Chase(const LosslessProblem& problem, bool facts, bool dense)
     : problem_(problem),
       rows_(problem.schemas.size()),
       columns_(problem.name_count),
       facts_(facts),
       rows_of_column_(rows_by_column(problem)),
-      uses_(uses_by_column(problem)) {
+      uses_(uses_by_column(problem)),
+      index_(rows_, columns_, dense) {
   a_count_.assign(rows_, 0);
   for (std::size_t i = 0; i < rows_; ++i) {
     a_count_[i] = narrow_index(problem.schemas[i].size());
@@ -249,46 +356,24 @@ Chase::Chase(const LosslessProblem& problem, bool facts)
     proof_parent_.assign(columns_, kNone);
     proof_event_.assign(columns_, kNone);
   }
-  cell_keys_.assign(16, 0);
-  cell_slots_.assign(16, 0);
+  if (index_.dense()) {
+    for (std::uint32_t i = 0; i < rows_; ++i) {
+      for (AttributeId a : problem.schemas[i]) index_.add(i, a, a);
+    }
+  }
   table_.assign(16, Entry{0, kNone, 0});
 }
 
 std::uint32_t Chase::cell_of(std::uint32_t row, AttributeId column) const {
-  if (in_schema(row, column)) return column;
-  const std::uint64_t key = std::uint64_t{row} * columns_ + column + 1;
-  const std::size_t mask = cell_keys_.size() - 1;
-  for (std::size_t slot = (key * 0x9E3779B97F4A7C15ull) >> 20 & mask;;
-       slot = (slot + 1) & mask) {
-    if (cell_keys_[slot] == key) return cell_slots_[slot];
-    if (cell_keys_[slot] == 0) return kNone;
-  }
+  if (!index_.dense() && in_schema(row, column)) return column;
+  return index_.find(row, column);
 }
 
 std::uint32_t Chase::cell_or_new(std::uint32_t row, AttributeId column) {
   const std::uint32_t found = cell_of(row, column);
   if (found != kNone) return found;
   const std::uint32_t cell = narrow_index(parent_.size());
-  if (2 * (cell - columns_ + 1) > cell_keys_.size()) {
-    std::vector<std::uint64_t> keys(2 * cell_keys_.size(), 0);
-    std::vector<std::uint32_t> slots(keys.size(), 0);
-    const std::size_t mask = keys.size() - 1;
-    for (std::size_t k = 0; k < cell_keys_.size(); ++k) {
-      if (cell_keys_[k] == 0) continue;
-      std::size_t slot = (cell_keys_[k] * 0x9E3779B97F4A7C15ull) >> 20 & mask;
-      while (keys[slot] != 0) slot = (slot + 1) & mask;
-      keys[slot] = cell_keys_[k];
-      slots[slot] = cell_slots_[k];
-    }
-    cell_keys_ = std::move(keys);
-    cell_slots_ = std::move(slots);
-  }
-  const std::uint64_t key = std::uint64_t{row} * columns_ + column + 1;
-  const std::size_t mask = cell_keys_.size() - 1;
-  std::size_t slot = (key * 0x9E3779B97F4A7C15ull) >> 20 & mask;
-  while (cell_keys_[slot] != 0) slot = (slot + 1) & mask;
-  cell_keys_[slot] = key;
-  cell_slots_[slot] = cell;
+  index_.add(row, column, cell);
   parent_.push_back(cell);
   size_.push_back(1);
   has_a_.push_back(0);
@@ -602,6 +687,122 @@ void Chase::final_tableau(LosslessFacts& facts) {
   }
 }
 
+// The chase of a tableau of at most 64 rows, for the verdict alone: each
+// cell is the set of rows its class holds, as a mask, so that the rows
+// that agree with a row on a left side are the AND of its cells there. A
+// dependency is looked at again for the rows whose classes grew in a
+// column of its left side since it was last looked at.
+class MaskChase {
+ public:
+  static constexpr std::size_t kMostRows = 64;
+
+  explicit MaskChase(const LosslessProblem& problem)
+      : problem_(problem),
+        rows_(problem.schemas.size()),
+        columns_(problem.name_count),
+        uses_(uses_by_column(problem)),
+        cells_(rows_ * columns_),
+        a_rows_(columns_, 0),
+        a_count_(rows_, 0),
+        dirty_(problem.dependencies.size(), all_rows()),
+        work_(problem.dependencies.size()) {
+    assert(rows_ <= kMostRows);
+    for (std::size_t i = 0; i < rows_; ++i) {
+      for (AttributeId a = 0; a < columns_; ++a) {
+        cells_[a * rows_ + i] = std::uint64_t{1} << i;
+      }
+      for (AttributeId a : problem.schemas[i]) {
+        a_rows_[a] |= std::uint64_t{1} << i;
+      }
+      a_count_[i] = narrow_index(problem.schemas[i].size());
+    }
+    for (AttributeId a = 0; a < columns_; ++a) {
+      for (std::uint64_t rest = a_rows_[a]; rest != 0; rest &= rest - 1) {
+        cells_[a * rows_ + static_cast<std::size_t>(std::countr_zero(rest))] =
+            a_rows_[a];
+      }
+    }
+    // Every dependency is looked at once for every row.
+    std::iota(work_.begin(), work_.end(), 0u);
+    std::reverse(work_.begin(), work_.end());
+  }
+
+  // Whether the chase makes a row all a.
+  bool lossless() {
+    for (std::uint32_t count : a_count_) {
+      if (count == columns_) return true;
+    }
+    while (!work_.empty()) {
+      const std::uint32_t d = work_.back();
+      work_.pop_back();
+      std::uint64_t rows = dirty_[d];
+      dirty_[d] = 0;
+      IdSpan left = problem_.dependencies.left(d);
+      while (rows != 0) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(rows));
+        std::uint64_t group = all_rows();
+        for (AttributeId a : left) {
+          group &= cells_[a * rows_ + i];
+          if ((group & (group - 1)) == 0) break;
+        }
+        rows &= ~group & ~(std::uint64_t{1} << i);
+        if ((group & (group - 1)) == 0) continue;
+        for (AttributeId b : problem_.dependencies.right(d)) {
+          if (merge(b, group)) return true;
+        }
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::uint64_t all_rows() const {
+    return rows_ == kMostRows ? ~std::uint64_t{0}
+                              : (std::uint64_t{1} << rows_) - 1;
+  }
+
+  // Makes the rows of group one class in column b; returns whether a row
+  // became all a.
+  bool merge(AttributeId b, std::uint64_t group) {
+    std::uint64_t* column = &cells_[b * rows_];
+    std::uint64_t joined = 0;
+    for (std::uint64_t rest = group; rest != 0; rest &= rest - 1) {
+      joined |= column[std::countr_zero(rest)];
+    }
+    if (joined == column[std::countr_zero(group)]) return false;
+    for (std::uint64_t rest = joined; rest != 0; rest &= rest - 1) {
+      column[std::countr_zero(rest)] = joined;
+    }
+    bool done = false;
+    if ((joined & a_rows_[b]) != 0) {
+      for (std::uint64_t fresh = joined & ~a_rows_[b]; fresh != 0;
+           fresh &= fresh - 1) {
+        done = ++a_count_[static_cast<std::size_t>(std::countr_zero(fresh))] ==
+                   columns_ ||
+               done;
+      }
+      a_rows_[b] |= joined;
+    }
+    for (std::uint32_t d : uses_[b]) {
+      if (dirty_[d] == 0) work_.push_back(d);
+      dirty_[d] |= joined;
+    }
+    return done;
+  }
+
+  const LosslessProblem& problem_;  // fixed
+  const std::size_t rows_;          // fixed
+  const std::size_t columns_;       // fixed
+  Buckets uses_;  // fixed: per column, the dependencies with it on the left
+  // Per column and row, the rows of the row's class in that column.
+  std::vector<std::uint64_t> cells_;    // growing classes
+  std::vector<std::uint64_t> a_rows_;   // per column: the rows holding a
+  std::vector<std::uint32_t> a_count_;  // per row: its columns of a
+  // Per dependency, the rows to look at again; those with any are queued.
+  std::vector<std::uint64_t> dirty_;  // scratch
+  std::vector<std::uint32_t> work_;   // scratch
+};
+
 BinaryTest binary_test(const LosslessProblem& problem) {
   BinaryTest test;
   IdSpan first = problem.schemas[0];
@@ -643,7 +844,8 @@ LosslessProblem make_lossless_problem(const Input& input,
 }
 
 LosslessFacts decide_lossless(const LosslessProblem& problem,
-                              LosslessDetail detail) {
+                              LosslessDetail detail,
+                              const ChaseOptions& options) {
   LosslessFacts facts;
   std::vector<char> held(problem.name_count, 0);
   for (std::size_t i = 0; i < problem.schemas.size(); ++i) {
@@ -655,7 +857,13 @@ LosslessFacts decide_lossless(const LosslessProblem& problem,
   const bool with_facts = detail == LosslessDetail::kFacts;
   // No join gives back a column that no sub-schema holds.
   if (!facts.unheld.empty() && !with_facts) return facts;
-  Chase chase(problem, with_facts);
+  const bool small = small_tableau(problem);
+  if (!with_facts && options.row_masks && small &&
+      problem.schemas.size() <= MaskChase::kMostRows) {
+    facts.lossless = MaskChase(problem).lossless();
+    return facts;
+  }
+  Chase chase(problem, with_facts, small && options.dense_cells);
   const std::uint32_t row = chase.run();
   facts.lossless = row != kNone;
   if (!with_facts) return facts;

@@ -46,7 +46,8 @@ namespace tiskorumo {
 
 // The lossless-join problem on dense ids: one per distinct name.
 struct LosslessProblem {
-  // Ids are ordered like the names.
+  // Ids are ordered like the names, unless made with
+  // ProblemDetail::kIdsOnly.
   std::size_t name_count = 0;
   // Unless made with ProblemDetail::kIdsOnly, the name of every id; the
   // views point into the lists the problem was made from.
@@ -120,10 +121,21 @@ struct LosslessFacts {
 // behind it as well.
 enum class LosslessDetail { kVerdict, kFacts };
 
+// The chase's shortcuts, each of which tests turn off: none changes a
+// verdict.
+struct ChaseOptions {
+  // For the verdict alone, a tableau of at most 64 rows keeps each cell as
+  // the mask of the rows of its class.
+  bool row_masks = true;
+  // A tableau small against the input keeps a table of every cell.
+  bool dense_cells = true;
+};
+
 // Decides whether the decomposition of problem is lossless; with
 // kFacts, also the steps or the tableau that show it.
 LosslessFacts decide_lossless(const LosslessProblem& problem,
-                              LosslessDetail detail = LosslessDetail::kVerdict);
+                              LosslessDetail detail = LosslessDetail::kVerdict,
+                              const ChaseOptions& options = {});
 
 }  // namespace tiskorumo
 

@@ -124,7 +124,11 @@ std::string dependency_reference(const Input& input,
 }
 
 std::string symbol(std::uint32_t code) {
-  return code == kDistinguished ? "a" : "b" + number(code + 1);
+  // Appended, not "b" + number(...): GCC 12 warns, wrongly, of
+  // overlapping copies there.
+  std::string text(code == kDistinguished ? "a" : "b");
+  if (code != kDistinguished) text += number(code + 1);
+  return text;
 }
 
 void write_steps(Section& section, const Input& input,
@@ -180,7 +184,7 @@ class Values {
       const AttributeId column = facts_.cell_column[k];
       const std::uint32_t cls = facts_.cell_class[k];
       if (cls == 0) {
-        values[column] = "a";
+        values[column].assign(1, 'a');
         continue;
       }
       auto [it, added] = numbers_.try_emplace(
