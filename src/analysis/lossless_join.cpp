@@ -102,16 +102,21 @@ LosslessProblem build(const Schemas& schemas, const Dependencies& dependencies,
 // Lists of numbers by a key below a bound, gathered at once.
 class Buckets {
  public:
-  // Item k holds values[k] under keys[k].
-  Buckets(std::size_t bound, const std::vector<std::uint32_t>& keys,
-          const std::vector<std::uint32_t>& values)
-      : begin_(bound + 1, 0), items_(keys.size()) {
-    for (std::uint32_t key : keys) ++begin_[key + 1];
+  // each(add) calls add(key, value) for every item, the same each time.
+  template <typename Each>
+  Buckets(std::size_t bound, Each each) : begin_(bound + 1, 0) {
+    std::size_t count = 0;
+    each([&](std::uint32_t key, std::uint32_t) {
+      ++begin_[key + 1];
+      ++count;
+    });
+    narrow_index(count);
     std::partial_sum(begin_.begin(), begin_.end(), begin_.begin());
-    std::vector<std::size_t> next(begin_.begin(), begin_.end() - 1);
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-      items_[next[keys[k]]++] = values[k];
-    }
+    items_.resize(count);
+    std::vector<std::uint32_t> next(begin_.begin(), begin_.end() - 1);
+    each([&](std::uint32_t key, std::uint32_t value) {
+      items_[next[key]++] = value;
+    });
   }
   std::span<const std::uint32_t> operator[](std::size_t key) const {
     return std::span<const std::uint32_t>(items_).subspan(
@@ -119,34 +124,28 @@ class Buckets {
   }
 
  private:
-  std::vector<std::size_t> begin_;    // fixed: per key, then the end
+  std::vector<std::uint32_t> begin_;  // fixed: per key, then the end
   std::vector<std::uint32_t> items_;  // fixed
 };
 
 // Per column, the rows whose sub-schema holds it.
 Buckets rows_by_column(const LosslessProblem& problem) {
-  std::vector<std::uint32_t> columns;
-  std::vector<std::uint32_t> rows;
-  for (std::size_t i = 0; i < problem.schemas.size(); ++i) {
-    for (AttributeId id : problem.schemas[i]) {
-      columns.push_back(id);
-      rows.push_back(narrow_index(i));
+  return Buckets(problem.name_count, [&problem](auto add) {
+    for (std::size_t i = 0; i < problem.schemas.size(); ++i) {
+      for (AttributeId id : problem.schemas[i]) {
+        add(id, static_cast<std::uint32_t>(i));
+      }
     }
-  }
-  return Buckets(problem.name_count, columns, rows);
+  });
 }
 
 // Per column, the dependencies whose left side holds it.
 Buckets uses_by_column(const LosslessProblem& problem) {
-  std::vector<std::uint32_t> columns;
-  std::vector<std::uint32_t> uses;
-  for (std::uint32_t d = 0; d < problem.dependencies.size(); ++d) {
-    for (AttributeId id : problem.dependencies.left(d)) {
-      columns.push_back(id);
-      uses.push_back(d);
+  return Buckets(problem.name_count, [&problem](auto add) {
+    for (std::uint32_t d = 0; d < problem.dependencies.size(); ++d) {
+      for (AttributeId id : problem.dependencies.left(d)) add(id, d);
     }
-  }
-  return Buckets(problem.name_count, columns, uses);
+  });
 }
 
 // Whether a table of every cell of the tableau takes no more than the
@@ -528,9 +527,6 @@ std::uint32_t Chase::run() {
   for (std::uint32_t i = 0; i < rows_; ++i) {
     if (a_count_[i] == columns_) return i;
   }
-  for (AttributeId a = 0; a < columns_; ++a) {
-    if (size_[a] > 0) push(a);
-  }
   // A dependency with no left side makes every two rows agree: each column
   // it adds is merged across the rows once, by the first such dependency.
   std::vector<char> merged(columns_, 0);
@@ -543,6 +539,21 @@ std::uint32_t Chase::run() {
         merge_cells(d, 0, i, column);
         if (done_row_ != kNone) return done_row_;
       }
+    }
+  }
+  // Each dependency is looked at once for each row whose sub-schema holds
+  // its left side, found through the left name that fewest sub-schemas
+  // hold. Later, only cells that change bring rows back.
+  for (std::uint32_t d = 0; d < problem_.dependencies.size(); ++d) {
+    IdSpan left = problem_.dependencies.left(d);
+    if (left.empty()) continue;
+    const AttributeId rarest =
+        *std::min_element(left.begin(), left.end(), [this](auto x, auto y) {
+          return rows_of_column_[x].size() < rows_of_column_[y].size();
+        });
+    for (std::uint32_t row : rows_of_column_[rarest]) {
+      examine(row, d);
+      if (done_row_ != kNone) return done_row_;
     }
   }
   while (!work_.empty() && done_row_ == kNone) {
@@ -666,7 +677,9 @@ void Chase::final_tableau(LosslessFacts& facts) {
       row_.begin() + static_cast<std::ptrdiff_t>(columns_), row_.end());
   std::vector<std::uint32_t> cells(rows.size());
   std::iota(cells.begin(), cells.end(), narrow_index(columns_));
-  const Buckets own(rows_, rows, cells);
+  const Buckets own(rows_, [&](auto add) {
+    for (std::size_t k = 0; k < rows.size(); ++k) add(rows[k], cells[k]);
+  });
   std::vector<std::pair<AttributeId, std::uint32_t>> row_cells;
   facts.row_begin.push_back(0);
   for (std::uint32_t i = 0; i < rows_; ++i) {

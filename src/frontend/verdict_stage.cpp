@@ -19,15 +19,14 @@ void run_verdict_stage(Decomposition& decomposition,
 
 void run_verdict_stage(Input input, std::ostream& target, bool to_output_file,
                        VerdictEncoding encoding, bool lossless) {
+  // The chase comes first, and its problem and state go before the
+  // preservation problem is made, so that the two never take memory at
+  // once.
+  const bool is_lossless =
+      lossless &&
+      decide_lossless(make_lossless_problem(input, ProblemDetail::kIdsOnly))
+          .lossless;
   const Problem problem = make_problem(input, ProblemDetail::kIdsOnly);
-  bool is_lossless = false;
-  if (lossless) {
-    const LosslessProblem chased =
-        make_lossless_problem(input, ProblemDetail::kIdsOnly);
-    { const Input done = std::move(input); }
-    // The chase's state goes before the search starts.
-    is_lossless = decide_lossless(chased).lossless;
-  }
   {
     // The ids are all the search needs: the input's memory is given back
     // before it starts.
