@@ -21,7 +21,7 @@ constexpr std::size_t kShortText = 40;
 constexpr std::size_t kShownSteps = 50;
 constexpr std::size_t kShownRows = 50;
 constexpr std::size_t kShownNames = 40;
-constexpr std::size_t kRowText = 4096;  // bytes of a row told in words
+constexpr std::size_t kRowText = 1536;  // bytes of a row told in words
 
 // Collects the section's lines, each ending with CR LF, and hands them to
 // the stream in blocks.
@@ -263,7 +263,7 @@ void write_tableau(Section& section, const LosslessProblem& problem,
       std::size_t c = 0;
       for (; c < row.size() && (all || text.size() < kRowText); ++c) {
         if (c > 0) text += ", ";
-        text += shown_name(problem.name_of_id[c]) + " " + row[c];
+        text += shown_name(problem.name_of_id[c]) + "=" + row[c];
       }
       if (c < row.size()) {
         text += " and " + number(row.size() - c) + " more columns";
