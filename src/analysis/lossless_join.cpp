@@ -349,7 +349,7 @@ Chase::Chase(const LosslessProblem& problem, bool facts, bool dense)
   queued_.assign(columns_, 0);
   for (AttributeId a = 0; a < columns_; ++a) {
     size_[a] = narrow_index(rows_of_column_[a].size());
-    has_a_[a] = size_[a] > 0;
+    has_a_[a] = static_cast<char>(size_[a] > 0);
   }
   if (facts_) {
     proof_parent_.assign(columns_, kNone);
@@ -519,7 +519,7 @@ void Chase::merge_cells(std::uint32_t d, std::uint32_t first,
   } while (cell != small);
   parent_[small] = large;
   size_[large] += size_[small];
-  has_a_[large] = has_a_[large] || has_a_[small];
+  has_a_[large] = static_cast<char>(has_a_[large] || has_a_[small]);
   std::swap(next_[small], next_[large]);
 }
 

@@ -213,8 +213,9 @@ ExitStatus run_files(const CommandLine& command, Console& console,
     }
     const VerdictEncoding encoding = verdict_encoding(command, console);
     write_verdict(target, explanation.preserved(), to_output_file, encoding);
-    if (command.lossless)
+    if (command.lossless) {
       write_lossless_verdict(target, chase.lossless, encoding);
+    }
     write_explanation(target, read.input, problem, explanation, lines_after);
     if (command.lossless) {
       // The one place where an option to show everything would pass true.
