@@ -161,27 +161,33 @@ bool small_tableau(const LosslessProblem& problem) {
 
 // Where the stored cells of the tableau are, by row and column: a table of
 // every cell when the tableau is small against the input, else a hash
-// table of the cells stored.
+// table of the cells stored, which finds their rows and columns in the
+// chase's own arrays.
 class CellIndex {
  public:
-  CellIndex(std::size_t rows, std::size_t columns, bool dense)
-      : columns_(columns), dense_(dense) {
-    if (dense_) {
-      cells_.assign(rows * columns, kNone);
-    } else {
-      keys_.assign(16, 0);
-      cells_.assign(16, 0);
-    }
+  // row_of and column_of give each cell's row and column; they must
+  // outlive the index and hold a cell before it is added.
+  CellIndex(std::size_t rows, std::size_t columns, bool dense,
+            const std::vector<std::uint32_t>& row_of,
+            const std::vector<AttributeId>& column_of)
+      : columns_(columns),
+        dense_(dense),
+        row_of_(row_of),
+        column_of_(column_of) {
+    cells_.assign(dense_ ? rows * columns : 16, dense_ ? kNone : 0);
   }
   bool dense() const { return dense_; }
 
   std::uint32_t find(std::uint32_t row, AttributeId column) const {
     if (dense_) return cells_[std::size_t{row} * columns_ + column];
-    const std::uint64_t key = key_of(row, column);
-    const std::size_t mask = keys_.size() - 1;
-    for (std::size_t slot = slot_of(key, mask);; slot = (slot + 1) & mask) {
-      if (keys_[slot] == key) return cells_[slot];
-      if (keys_[slot] == 0) return kNone;
+    const std::size_t mask = cells_.size() - 1;
+    for (std::size_t slot = slot_of(row, column, mask);;
+         slot = (slot + 1) & mask) {
+      const std::uint32_t entry = cells_[slot];
+      if (entry == 0) return kNone;
+      if (row_of_[entry - 1] == row && column_of_[entry - 1] == column) {
+        return entry - 1;
+      }
     }
   }
 
@@ -191,42 +197,37 @@ class CellIndex {
       cells_[std::size_t{row} * columns_ + column] = cell;
       return;
     }
-    if (2 * ++count_ > keys_.size()) grow();
-    insert(keys_, cells_, key_of(row, column), cell);
+    if (2 * ++count_ > cells_.size()) {
+      std::vector<std::uint32_t> old = std::move(cells_);
+      cells_.assign(2 * old.size(), 0);
+      for (std::uint32_t entry : old) {
+        if (entry != 0) insert(entry - 1);
+      }
+    }
+    assert(row_of_[cell] == row && column_of_[cell] == column);
+    insert(cell);
   }
 
  private:
-  std::uint64_t key_of(std::uint32_t row, AttributeId column) const {
-    return std::uint64_t{row} * columns_ + column + 1;
-  }
-  static std::size_t slot_of(std::uint64_t key, std::size_t mask) {
+  std::size_t slot_of(std::uint32_t row, AttributeId column,
+                      std::size_t mask) const {
+    const std::uint64_t key = std::uint64_t{row} * columns_ + column;
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
   }
-  static void insert(std::vector<std::uint64_t>& keys,
-                     std::vector<std::uint32_t>& cells, std::uint64_t key,
-                     std::uint32_t cell) {
-    const std::size_t mask = keys.size() - 1;
-    std::size_t slot = slot_of(key, mask);
-    while (keys[slot] != 0) slot = (slot + 1) & mask;
-    keys[slot] = key;
-    cells[slot] = cell;
-  }
-  void grow() {
-    std::vector<std::uint64_t> keys(2 * keys_.size(), 0);
-    std::vector<std::uint32_t> cells(keys.size(), 0);
-    for (std::size_t k = 0; k < keys_.size(); ++k) {
-      if (keys_[k] != 0) insert(keys, cells, keys_[k], cells_[k]);
-    }
-    keys_ = std::move(keys);
-    cells_ = std::move(cells);
+  void insert(std::uint32_t cell) {
+    const std::size_t mask = cells_.size() - 1;
+    std::size_t slot = slot_of(row_of_[cell], column_of_[cell], mask);
+    while (cells_[slot] != 0) slot = (slot + 1) & mask;
+    cells_[slot] = cell + 1;
   }
 
-  std::size_t columns_;  // fixed
-  bool dense_;           // fixed
-  // Dense: per row and column, the cell or kNone. Hashed: per slot, the
-  // cell of the key, row * columns + column + 1, or 0 for an empty slot.
+  std::size_t columns_;                        // fixed
+  bool dense_;                                 // fixed
+  const std::vector<std::uint32_t>& row_of_;   // growing, the chase's
+  const std::vector<AttributeId>& column_of_;  // growing, the chase's
+  // Dense: per row and column, the cell or kNone. Hashed: per slot, a cell
+  // plus one, or 0 for an empty slot; at most half are used.
   std::vector<std::uint32_t> cells_;  // growing
-  std::vector<std::uint64_t> keys_;   // growing, a power of two long
   std::size_t count_ = 0;
 };
 
@@ -332,7 +333,7 @@ Chase::Chase(const LosslessProblem& problem, bool facts, bool dense)
       facts_(facts),
       rows_of_column_(rows_by_column(problem)),
       uses_(uses_by_column(problem)),
-      index_(rows_, columns_, dense) {
+      index_(rows_, columns_, dense, row_, column_) {
   a_count_.assign(rows_, 0);
   for (std::size_t i = 0; i < rows_; ++i) {
     a_count_[i] = narrow_index(problem.schemas[i].size());
@@ -372,7 +373,6 @@ std::uint32_t Chase::cell_or_new(std::uint32_t row, AttributeId column) {
   const std::uint32_t found = cell_of(row, column);
   if (found != kNone) return found;
   const std::uint32_t cell = narrow_index(parent_.size());
-  index_.add(row, column, cell);
   parent_.push_back(cell);
   size_.push_back(1);
   has_a_.push_back(0);
@@ -380,6 +380,7 @@ std::uint32_t Chase::cell_or_new(std::uint32_t row, AttributeId column) {
   row_.push_back(row);
   column_.push_back(column);
   queued_.push_back(0);
+  index_.add(row, column, cell);
   if (facts_) {
     proof_parent_.push_back(kNone);
     proof_event_.push_back(kNone);
