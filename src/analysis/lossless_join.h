@@ -16,19 +16,19 @@
 // untouched by the chase costs nothing. Per dependency, the rows whose
 // cells on its left side are all stored are grouped by the classes of
 // those cells, in one hash table keyed by the dependency and the classes;
-// two rows meeting in a group are merged on the right side. When classes
-// merge, only the cells of the smaller one change their class, and only
-// the dependencies whose left side holds a changed cell's column are
-// looked at again, for that cell's row. The chase stops as soon as a row is
-// all a.
+// two rows meeting in a group are merged on the right side. At the start
+// each dependency is looked at once, for the rows that hold the left name
+// that fewest sub-schemas hold. After that, when classes merge, only the
+// cells of the smaller one change their class, and each brings back only
+// the dependencies whose left side holds its column, for its own row. The
+// chase stops as soon as a row is all a. For the verdict alone, a tableau
+// of at most 64 rows is chased on masks of rows instead.
 //
-// Worst case, for k sub-schemas, n names and the dependencies' left sides
-// of L ids in all: the chase stores at most k * n cells, each changes its
-// class at most log2(k) times, and each change looks again at the
-// dependencies whose left side holds the column, each at the cost of its
-// left side. So time O(k * n * log k * L') where L' is the most left-side
-// ids over the dependencies that hold one column, and memory linear in the
-// input plus the cells merged.
+// Worst case, for k sub-schemas, n names and L the most left-side ids over
+// the dependencies that hold one column: the chase stores at most k * n
+// cells, each changes its class at most log2(k) times, and each change
+// costs at most L; so O(k * n * log k * L) time, and memory linear in the
+// input plus the cells stored.
 #ifndef TISKORUMO_ANALYSIS_LOSSLESS_JOIN_H_
 #define TISKORUMO_ANALYSIS_LOSSLESS_JOIN_H_
 
