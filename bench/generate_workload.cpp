@@ -38,6 +38,17 @@
 //                          grown set a tail of the A chain
 //   repeat N               the sub-schema A,B and A->B repeated N times on
 //                          the right: one lost dependency that counts copies
+//   chase-rows N           against the lossless-join chase, many
+//                          sub-schemas: {Ai, Ai+1} for i < N and Ai->Ai+1,
+//                          last first; lossless, every row holds a after
+//                          the chase in all the columns past its own
+//   chase-chain N          two sub-schemas {A0, B} and {A0, ..., AN} and
+//                          Ai->Ai+1 from i = N-1 down to 0: each pass of a
+//                          literal chase makes one more column of the first
+//                          row a; lossless
+//   chase-wide N W         W names L1..LW in every sub-schema {L, Xj, Xj+1}
+//                          for j < N, and L,Xj->Xj+1 for j from N-1 down to
+//                          1: left sides of W + 1 names; lossless
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -490,6 +501,56 @@ std::string lost_names(int n) {
   return out;
 }
 
+// The dependencies Ai->Ai+1 from i = n-1 down to 0.
+void append_chain_reversed(std::string& out, int n) {
+  for (int i = n - 1; i >= 0; --i) {
+    append_name(out, i);
+    out += "->";
+    append_name(out, i + 1);
+    out += '\n';
+  }
+}
+
+std::string chase_rows(int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    append_name(out, i);
+    out += ',';
+    append_name(out, i + 1);
+    out += '\n';
+  }
+  out += '\n';
+  append_chain_reversed(out, n);
+  return out;
+}
+
+std::string chase_chain(int n) {
+  std::string out = "A0,B\n";
+  for (int i = 0; i <= n; ++i) {
+    if (i > 0) out += ',';
+    append_name(out, i);
+  }
+  out += "\n\n";
+  append_chain_reversed(out, n);
+  return out;
+}
+
+std::string chase_wide(int n, int w) {
+  std::string shared;
+  for (int k = 1; k <= w; ++k) shared += "L" + std::to_string(k) + ",";
+  std::string out;
+  for (int j = 0; j < n; ++j) {
+    out +=
+        shared + "X" + std::to_string(j) + ",X" + std::to_string(j + 1) + '\n';
+  }
+  out += '\n';
+  for (int j = n - 1; j >= 1; --j) {
+    out +=
+        shared + "X" + std::to_string(j) + "->X" + std::to_string(j + 1) + '\n';
+  }
+  return out;
+}
+
 std::string ab_chain(int n) {
   std::string out;
   for (const char* side : {"A", "B"}) {
@@ -520,7 +581,7 @@ int usage() {
       "pair-ring N "
       "|\n"
       "memo-chain N M | undetermined D | clusters K D | lost-names N |\n"
-      "ab-chain N | repeat N\n",
+      "ab-chain N | repeat N | chase-rows N | chase-chain N | chase-wide N W\n",
       stderr);
   return 1;
 }
@@ -558,6 +619,12 @@ int main(int argc, char** argv) {
     out = memo_chain(std::atoi(argv[2]), std::atoi(argv[3]));
   } else if (kind == "clusters" && argc >= 4) {
     out = clusters(std::atoi(argv[2]), std::atoi(argv[3]));
+  } else if (kind == "chase-rows" && argc >= 3) {
+    out = chase_rows(std::atoi(argv[2]));
+  } else if (kind == "chase-chain" && argc >= 3) {
+    out = chase_chain(std::atoi(argv[2]));
+  } else if (kind == "chase-wide" && argc >= 4) {
+    out = chase_wide(std::atoi(argv[2]), std::atoi(argv[3]));
   } else if (kind == "undetermined" && argc >= 3) {
     out = undetermined(std::atoi(argv[2]));
   } else if (kind == "lost-names" && argc >= 3) {

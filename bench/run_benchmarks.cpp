@@ -2,13 +2,12 @@
 // reports wall time and peak memory, and checks the targets. Exits 1 when a
 // target is missed.
 //
-//   tiskorumo_bench [--repeat N] [--work DIR] [--quick] [--only SECTION]
+//   tiskorumo_bench [--repeat N] [--work DIR] [--quick] [--only GROUP]
 //
 // Each run is a child process; its time is the best of N runs and its peak
 // memory the child's maximum resident set. --quick leaves out the literal
 // reference model, which alone takes most of a minute. --only runs one
-// section: basic, families, explain or io (the memory check then covers
-// what ran).
+// group of rows: basic, families, explain, lossless or io.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -33,7 +32,7 @@ struct Options {
   int repeat = 5;
   std::string work = "bench-work";
   bool quick = false;
-  std::string only;  // a section, or all of them
+  std::string only;  // empty: every group
 };
 
 std::optional<Options> parse_options(int argc, char** argv) {
@@ -411,6 +410,56 @@ void explain_rows(const Setup& setup, Results& results) {
   }
 }
 
+// --lossless against the plain run on the mined inputs, and the shapes
+// built against the chase, each at two sizes a doubling apart.
+void lossless_rows(const Setup& setup, Results& results,
+                   std::vector<MemoryUse>& memory) {
+  std::printf("\n--lossless, report to /dev/null (best of %d):\n",
+              setup.options.repeat);
+  const char* const kMined[] = {"mined", "mined-1m"};
+  std::vector<std::pair<Measure, Measure>> mined;
+  for (const char* name : kMined) {
+    const std::string input = setup.input(name);
+    mined.push_back(measure_pair({setup.tool, input, "/dev/null"},
+                                 {setup.tool, "--lossless", input, "/dev/null"},
+                                 setup.options.repeat));
+    results.row(name, mined.back().first);
+    results.row(std::string(name) + ", --lossless", mined.back().second);
+    memory.push_back({name, mined.back().second.peak_kib});
+  }
+  const struct {
+    const char* label;
+    const char* half;
+    const char* full;
+  } kShapes[] = {
+      {"chase, many sub-schemas", "chase-rows-50000", "chase-rows-100000"},
+      {"chase, one column a pass", "chase-chain-100000", "chase-chain-200000"},
+      {"chase, left sides of 201 names", "chase-wide-1000", "chase-wide-2000"},
+  };
+  std::vector<std::pair<Measure, Measure>> shapes;
+  for (const auto& shape : kShapes) {
+    auto run = [&](const char* name) {
+      return measure({setup.tool, "--lossless", setup.input(name), "/dev/null"},
+                     setup.options.repeat);
+    };
+    shapes.emplace_back(run(shape.half), run(shape.full));
+    results.row(std::string(shape.half) + ", --lossless", shapes.back().first);
+    results.row(std::string(shape.full) + ", --lossless", shapes.back().second);
+    memory.push_back({shape.half, shapes.back().first.peak_kib});
+    memory.push_back({shape.full, shapes.back().second.peak_kib});
+  }
+  std::printf("\ntargets:\n");
+  for (std::size_t k = 0; k < mined.size(); ++k) {
+    results.check(std::string(kMined[k]) + ": --lossless time / plain time",
+                  mined[k].second.seconds / mined[k].first.seconds, false, 1.5);
+  }
+  for (std::size_t k = 0; k < shapes.size(); ++k) {
+    results.check(std::string(kShapes[k].label) + ": doubled input / input",
+                  shapes[k].second.seconds / shapes[k].first.seconds, false,
+                  4.5);
+  }
+}
+
 void io_rows(const Setup& setup, Results& results,
              std::vector<MemoryUse>& memory) {
   std::printf("\nI/O-bound input, report to /dev/null (best of %d):\n",
@@ -482,6 +531,12 @@ std::vector<Workload> workloads() {
       {"lost-names-4000", {"lost-names", "4000"}},
       {"ab-chain-5000", {"ab-chain", "5000"}},
       {"repeat-1000000", {"repeat", "1000000"}},
+      {"chase-rows-50000", {"chase-rows", "50000"}},
+      {"chase-rows-100000", {"chase-rows", "100000"}},
+      {"chase-chain-100000", {"chase-chain", "100000"}},
+      {"chase-chain-200000", {"chase-chain", "200000"}},
+      {"chase-wide-1000", {"chase-wide", "1000", "200"}},
+      {"chase-wide-2000", {"chase-wide", "2000", "200"}},
   };
   return list;
 }
@@ -493,7 +548,7 @@ int main(int argc, char** argv) {
   if (!options) {
     std::fprintf(stderr,
                  "usage: tiskorumo_bench [--repeat N] [--work DIR] [--quick] "
-                 "[--only basic|families|explain|io]\n");
+                 "[--only basic|families|explain|lossless|io]\n");
     return 2;
   }
   Setup setup;
@@ -503,13 +558,14 @@ int main(int argc, char** argv) {
   Results results;
   std::vector<MemoryUse> memory;
   long trivial_kib = 0;
-  auto runs = [&setup](const char* section) {
-    return setup.options.only.empty() || setup.options.only == section;
+  auto wanted = [&setup](const char* group) {
+    return setup.options.only.empty() || setup.options.only == group;
   };
-  if (runs("basic")) basic_rows(setup, results, memory, &trivial_kib);
-  if (runs("families")) family_rows(setup, results, memory);
-  if (runs("explain")) explain_rows(setup, results);
-  if (runs("io")) io_rows(setup, results, memory);
+  if (wanted("basic")) basic_rows(setup, results, memory, &trivial_kib);
+  if (wanted("families")) family_rows(setup, results, memory);
+  if (wanted("explain")) explain_rows(setup, results);
+  if (wanted("lossless")) lossless_rows(setup, results, memory);
+  if (wanted("io")) io_rows(setup, results, memory);
   check_memory(setup, memory, trivial_kib, results);
   std::printf("\n%s\n", results.failures() == 0 ? "all targets met"
                                                 : "some targets missed");

@@ -1,7 +1,9 @@
 # Runs the tool on one example and compares its standard output, byte for
 # byte, and its exit status with the expected ones.
 #   cmake -DTOOL=... -DINPUT=... -DEXPECTED=... -DSTATUS=N -DWORK=...
-#         [-DOPTIONS=--explain] -P check_example.cmake
+#         [-DOPTIONS=--explain[,--lossless]] -P check_example.cmake
+# OPTIONS are separated by commas.
+string(REPLACE "," ";" OPTIONS "${OPTIONS}")
 get_filename_component(name "${EXPECTED}" NAME)
 set(actual "${WORK}/${name}.actual")
 execute_process(COMMAND "${TOOL}" ${OPTIONS} "${INPUT}"

@@ -1,7 +1,8 @@
 // The fuzzer's bytes choose a small case (few names, repeats, empty names,
 // empty lists) and the search's options; the production closure,
-// preservation test and explanation must agree with the literal
-// pass-by-pass algorithms. A difference aborts with the case printed.
+// preservation test and explanation, and the lossless-join verdict and its
+// facts, must agree with the literal pass-by-pass algorithms. A difference
+// aborts with the case printed.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -12,8 +13,10 @@
 
 #include "analysis/closure.h"
 #include "analysis/explanation.h"
+#include "analysis/lossless_join.h"
 #include "analysis/preservation.h"
 #include "explanation_checks.h"
+#include "lossless_checks.h"
 #include "random_inputs.h"
 #include "reference_model.h"
 
@@ -79,5 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       check_explanation(c, problem, explain(problem, closures, limits, options),
                         closures, limits);
   if (!claim.empty()) fail("explanation: " + claim, c);
+  const LosslessProblem chased =
+      make_lossless_problem(c.decomposition, c.dependencies);
+  const LosslessFacts facts = decide_lossless(chased, LosslessDetail::kFacts);
+  if (decide_lossless(chased).lossless != facts.lossless) {
+    fail("lossless verdict differs with facts", c);
+  }
+  const std::string lossless_claim =
+      check_lossless(c.decomposition, c.dependencies, chased, facts);
+  if (!lossless_claim.empty()) fail("lossless join: " + lossless_claim, c);
   return 0;
 }

@@ -55,6 +55,41 @@ const std::string kOverviewExplanation =
     "    2. B -> A  in line 1 (A,B): the closure of B holds A,B of it\r\n"
     "\r\n";
 
+const std::string kLossless = "vesztes\xe9gmentes\r\n";
+const std::string kNotLossless = "nem " + kLossless;
+const std::string kLosslessUtf8 = "vesztes\xc3\xa9gmentes\r\n";
+const std::string kLossy = "A,C\nB,C\n\nA->B\nB->C\n";
+const std::string kLossyEcho = "A,C\r\nB,C\r\n\r\nA->B\r\nB->C\r\n\r\n";
+// What --explain adds with --lossless to the overview's report, after the
+// explanation.
+const std::string kOverviewLossless =
+    "Lossless join\r\n"
+    "\r\n"
+    "The chase: a tableau with a row per sub-schema (row N is the sub-schema "
+    "on\r\n"
+    "line N) and a column per name, each name once. Row N holds a in the "
+    "columns of\r\n"
+    "its sub-schema and a value bN of its own in the others. A step applies "
+    "a\r\n"
+    "dependency to two rows that agree on its left side: in a column of its "
+    "right\r\n"
+    "side their two values become one, a if either is a, else the lower "
+    "row's,\r\n"
+    "wherever the column holds the value given up.\r\n"
+    "\r\n"
+    "  Row 1 becomes all a in 1 step, so the decomposition is lossless:\r\n"
+    "    1. by B->C (line 5): rows 1 and 2 agree on B, so in column C b1 "
+    "becomes a\r\n"
+    "\r\n"
+    "Two sub-schemas: the textbook test. The join of two is lossless exactly "
+    "when\r\n"
+    "the names they share determine all that one of them holds beyond those. "
+    "They\r\n"
+    "share B, whose closure under the dependencies is A,B,C. It holds A, what "
+    "line\r\n"
+    "1 holds beyond the shared names, so the join is lossless.\r\n"
+    "\r\n";
+
 enum class Link { kSymbolic, kHard };
 
 // How a case's standard input is opened: on stdin_path, read-only from an
@@ -449,6 +484,41 @@ const std::vector<Case>& cases() {
        .args = {"--explain", "in.txt", "out.txt"},
        .after = {{"out.txt", kOverviewEcho + "\r\n" + kYes + "\r\n" +
                                  kOverviewExplanation}}},
+      // --lossless adds its verdict right after the first one.
+      {.name = "--lossless to standard output",
+       .files = {{"in.txt", kOverview}},
+       .args = {"--lossless", "in.txt"},
+       .out = kOverviewEcho + kYes + kLossless},
+      {.name = "--lossless into a file",
+       .files = {{"in.txt", kOverview}},
+       .args = {"--lossless", "in.txt", "out.txt"},
+       .after = {{"out.txt", kOverviewEcho + "\r\n" + kYes + kLossless}}},
+      {.name = "--lossless, both negative, into a file",
+       .files = {{"in.txt", kLossy}},
+       .args = {"--lossless", "in.txt", "out.txt"},
+       .after = {{"out.txt", kLossyEcho + kNo + kNotLossless}}},
+      {.name = "--lossless and --utf8 from a pipe into a pipe",
+       .args = {"--utf8", "--lossless", "-"},
+       .out = kOverviewEcho + kYesUtf8 + kLosslessUtf8,
+       .stdin_bytes = kOverview,
+       .stdout_pipe = true},
+      {.name = "--lossless --explain to standard output",
+       .files = {{"in.txt", kOverview}},
+       .args = {"--lossless", "--explain", "in.txt"},
+       .out = kOverviewEcho + kYes + kLossless + "\r\n" + kOverviewExplanation +
+              kOverviewLossless},
+      {.name = "--lossless --explain from - into a file",
+       .args = {"--explain", "--lossless", "-", "out.txt"},
+       .after = {{"out.txt", kOverviewEcho + "\r\n" + kYes + kLossless +
+                                 "\r\n" + kOverviewExplanation +
+                                 kOverviewLossless}},
+       .stdin_bytes = kOverview},
+      {.name = "--lossless keeps the messages",
+       .files = {{"in.txt", "A\n\nAB\n"}},
+       .args = {"--lossless", "in.txt", "out.txt"},
+       .out = "Missing -> in dependency on line 3\r\n",
+       .status = 4,
+       .after = {{"out.txt", ""}}},
       {.name = "--explain keeps the messages",
        .files = {{"in.txt", "A\n\nAB\n"}},
        .args = {"--explain", "in.txt"},
@@ -866,7 +936,8 @@ TEST(EndToEndTest, Help) {
       result.out.rfind("Usage: tiskorumo [OPTION]... INPUT [OUTPUT]\r\n", 0),
       0u);
   for (const char* option :
-       {"--explain", "--explain=all", "--utf8", "-h, --help", "--version"}) {
+       {"--explain", "--explain=all", "--lossless", "--utf8", "-h, --help",
+        "--version"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }
   // The last lines say where the manual is, installed or not.

@@ -2,12 +2,15 @@
 #ifndef TISKORUMO_TESTS_LIST_BUILDERS_H_
 #define TISKORUMO_TESTS_LIST_BUILDERS_H_
 
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "analysis/attribute_sets.h"
 #include "analysis/dependency_types.h"
 #include "escaped.h"
+#include "frontend/input_reader.h"
 
 namespace tiskorumo {
 
@@ -50,6 +53,14 @@ inline std::vector<NamesPair> to_names(const DependencyList& dependencies) {
     result.emplace_back(to_names(d.left), to_names(d.right));
   }
   return result;
+}
+
+// The lists an input file gives, sorted as the verdict stage sorts them.
+inline ReadLists parse_sorted(const std::string& input) {
+  std::istringstream in(input);
+  ReadLists lists = read_lists(in);
+  sort_lists(lists.decomposition, lists.dependencies);
+  return lists;
 }
 
 }  // namespace tiskorumo

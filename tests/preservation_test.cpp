@@ -10,19 +10,12 @@
 #include "analysis/attribute_sets.h"
 #include "escaped.h"
 #include "frontend/input_reader.h"
+#include "list_builders.h"
 #include "random_inputs.h"
 #include "reference_model.h"
 
 namespace tiskorumo {
 namespace {
-
-// The lists an input file gives, sorted as the verdict stage sorts them.
-ReadLists parse(const std::string& input) {
-  std::istringstream in(input);
-  ReadLists lists = read_lists(in);
-  sort_lists(lists.decomposition, lists.dependencies);
-  return lists;
-}
 
 std::string ring(int n, bool reversed) {
   std::string schemas;
@@ -84,7 +77,7 @@ TEST(PreservationTest, Cases) {
       {ring(12, true), true},
   };
   for (const auto& c : kCases) {
-    ReadLists lists = parse(c.input);
+    ReadLists lists = parse_sorted(c.input);
     EXPECT_EQ(procedure(lists.decomposition, lists.dependencies), c.preserved)
         << escaped(c.input);
     EXPECT_EQ(reference_procedure(lists.decomposition, lists.dependencies),
@@ -95,7 +88,7 @@ TEST(PreservationTest, Cases) {
 
 TEST(PreservationTest, LargeRingsInBothOrders) {
   for (bool reversed : {false, true}) {
-    ReadLists lists = parse(ring(3000, reversed));
+    ReadLists lists = parse_sorted(ring(3000, reversed));
     EXPECT_TRUE(procedure(lists.decomposition, lists.dependencies))
         << "reversed=" << reversed;
     // Cutting one sub-schema out of the ring loses the closing dependency.

@@ -1,5 +1,7 @@
 #include "reference_model.h"
 
+#include <algorithm>
+
 #include "analysis/attribute_sets.h"
 
 namespace tiskorumo {
@@ -78,6 +80,68 @@ bool reference_procedure(const Decomposition& decomposition,
         Subset(d->right, reference_grown_set(decomposition, dependencies, *d));
   }
   return preserved;
+}
+
+ReferenceTableau reference_chase(const Decomposition& decomposition,
+                                 const DependencyList& dependencies) {
+  ReferenceTableau t;
+  for (const AttributeList& r : decomposition) {
+    t.names.insert(t.names.end(), r.begin(), r.end());
+  }
+  for (const Dependency& d : dependencies) {
+    t.names.insert(t.names.end(), d.left.begin(), d.left.end());
+    t.names.insert(t.names.end(), d.right.begin(), d.right.end());
+  }
+  std::sort(t.names.begin(), t.names.end());
+  t.names.erase(std::unique(t.names.begin(), t.names.end()), t.names.end());
+  auto column = [&t](const std::string& name) {
+    return static_cast<std::size_t>(
+        std::lower_bound(t.names.begin(), t.names.end(), name) -
+        t.names.begin());
+  };
+  for (const AttributeList& r : decomposition) {
+    std::vector<std::string> row;
+    for (const std::string& name : t.names) {
+      row.push_back(std::find(r.begin(), r.end(), name) != r.end()
+                        ? "a"
+                        : "b" + std::to_string(t.rows.size()));
+    }
+    t.rows.push_back(row);
+  }
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const Dependency& d : dependencies) {
+      for (auto& first : t.rows) {
+        for (auto& second : t.rows) {
+          bool agree = true;
+          for (const std::string& name : d.left) {
+            agree = agree && first[column(name)] == second[column(name)];
+          }
+          if (!agree) continue;
+          for (const std::string& name : d.right) {
+            const std::size_t c = column(name);
+            if (first[c] == second[c]) continue;
+            // a wins; otherwise the lesser symbol.
+            std::string kept = first[c] == "a" || second[c] == "a"
+                                   ? "a"
+                                   : std::min(first[c], second[c]);
+            std::string replaced = first[c] == kept ? second[c] : first[c];
+            for (auto& row : t.rows) {
+              if (row[c] == replaced) row[c] = kept;
+            }
+            changed = true;
+          }
+        }
+      }
+    }
+  }
+  for (const auto& row : t.rows) {
+    t.lossless = t.lossless || std::all_of(row.begin(), row.end(),
+                                           [](const std::string& value) {
+                                             return value == "a";
+                                           });
+  }
+  return t;
 }
 
 }  // namespace tiskorumo

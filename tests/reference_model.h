@@ -6,6 +6,7 @@
 #define TISKORUMO_TESTS_REFERENCE_MODEL_H_
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "analysis/dependency_types.h"
@@ -44,6 +45,19 @@ struct ReferenceTrace {
 ReferenceTrace reference_trace(const Decomposition& decomposition,
                                const DependencyList& dependencies,
                                const Dependency& dependency);
+// The chase's tableau: a column per distinct name of the input, in byte
+// order, and a row per sub-schema, each cell "a" or a row's own "bI".
+struct ReferenceTableau {
+  std::vector<std::string> names;
+  std::vector<std::vector<std::string>> rows;
+  bool lossless = false;  // some row is all "a"
+};
+
+// The chase written literally: every dependency applied to every pair of
+// rows that agree on its left side, pass after pass, until a pass changes
+// nothing. Repeated names count once.
+ReferenceTableau reference_chase(const Decomposition& decomposition,
+                                 const DependencyList& dependencies);
 
 }  // namespace tiskorumo
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/generations.h"
+#include "analysis/input_lines.h"
 #include "analysis/name_table.h"
 
 namespace tiskorumo {
@@ -35,19 +36,6 @@ std::uint32_t RuleSides::add(IdSpan left, IdSpan right) {
 }
 
 namespace {
-
-std::string_view view(const std::string& name) { return name; }
-std::string_view view(std::string_view name) { return name; }
-
-// The two sides of a dependency, from either kind of list.
-const AttributeList& left_of(const Dependency& d) { return d.left; }
-const AttributeList& right_of(const Dependency& d) { return d.right; }
-CommaSeparated left_of(const DependencyText& d) {
-  return CommaSeparated(d.left);
-}
-CommaSeparated right_of(const DependencyText& d) {
-  return CommaSeparated(d.right);
-}
 
 // Interns the names of one kind of lists. Every name of an open dependency
 // gets a number; copies are counted per list.
@@ -151,12 +139,6 @@ bool right_within_left(const Names& left, const Names& right,
                        right_names.begin(), right_names.end());
 }
 
-// Indexes into the lists are 32 bits; longer lists cannot be held anyway.
-std::uint32_t origin(std::size_t index) {
-  if (index >= UINT32_MAX) throw std::bad_alloc();
-  return static_cast<std::uint32_t>(index);
-}
-
 template <typename Schemas, typename Dependencies>
 Problem build(const Schemas& schemas, const Dependencies& dependencies,
               ProblemDetail detail) {
@@ -180,7 +162,7 @@ Problem build(const Schemas& schemas, const Dependencies& dependencies,
       open_ids += interner.count(left) + interner.count(right);
       ++open_count;
       if (detail == ProblemDetail::kFull) {
-        problem.dependency_origin.push_back(origin(index));
+        problem.dependency_origin.push_back(narrow_index(index));
       }
     }
     ++index;
@@ -206,54 +188,13 @@ Problem build(const Schemas& schemas, const Dependencies& dependencies,
     if (!left_ids.empty()) {
       problem.schemas.add(left_ids);
       if (detail == ProblemDetail::kFull) {
-        problem.schema_origin.push_back(origin(index));
+        problem.schema_origin.push_back(narrow_index(index));
       }
     }
     ++index;
   }
   return problem;
 }
-
-// The lines of one block of input as a range of parsed lines, for build():
-// kParse(input, i) parses line i of the block, kCount(input) counts them.
-template <auto kParse, auto kCount>
-class InputLines {
- public:
-  explicit InputLines(const Input& input) : input_(input) {}
-  class iterator {
-   public:
-    iterator(const Input& input, std::size_t i) : input_(&input), i_(i) {}
-    auto operator*() const { return kParse(*input_, i_); }
-    iterator& operator++() {
-      ++i_;
-      return *this;
-    }
-    bool operator!=(const iterator& other) const { return i_ != other.i_; }
-
-   private:
-    const Input* input_;
-    std::size_t i_;
-  };
-  iterator begin() const { return iterator(input_, 0); }
-  iterator end() const { return iterator(input_, kCount(input_)); }
-
- private:
-  const Input& input_;
-};
-
-CommaSeparated schema_names(const Input& input, std::size_t i) {
-  return CommaSeparated(input.schema_line(i));
-}
-std::size_t schema_lines(const Input& input) { return input.schema_count(); }
-DependencyText dependency_sides(const Input& input, std::size_t j) {
-  return split_dependency(input.dependency_line(j));
-}
-std::size_t dependency_lines(const Input& input) {
-  return input.dependency_count();
-}
-
-using SchemaLines = InputLines<schema_names, schema_lines>;
-using DependencyLines = InputLines<dependency_sides, dependency_lines>;
 
 }  // namespace
 

@@ -22,10 +22,11 @@ bool names_in_full(const char* word, const char* name) {
 }  // namespace
 
 CommandLine parse_command_line(int argc, char* const argv[]) {
-  enum : int { kExplain = 1, kHelp, kUtf8, kVersion };
+  enum : int { kExplain = 1, kHelp, kLossless, kUtf8, kVersion };
   static const struct option kOptions[] = {
       {"explain", optional_argument, nullptr, kExplain},
       {"help", no_argument, nullptr, kHelp},
+      {"lossless", no_argument, nullptr, kLossless},
       {"utf8", no_argument, nullptr, kUtf8},
       {"version", no_argument, nullptr, kVersion},
       {nullptr, 0, nullptr, 0},
@@ -60,6 +61,9 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
         if (command.action == CommandLine::Action::kRun) {
           command.action = CommandLine::Action::kHelp;
         }
+        break;
+      case kLossless:
+        command.lossless = true;
         break;
       case kUtf8:
         command.utf8 = true;

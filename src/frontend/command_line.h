@@ -21,6 +21,7 @@ struct CommandLine {
   std::optional<std::string> output;
   bool explain = false;
   bool explain_all = false;  // --explain=all
+  bool lossless = false;
   bool utf8 = false;
 };
 

@@ -96,4 +96,13 @@ void write_verdict(std::ostream& out, bool preserved, bool to_output_file,
   }
 }
 
+void write_lossless_verdict(std::ostream& out, bool lossless,
+                            VerdictEncoding encoding) {
+  if (encoding == VerdictEncoding::kUtf8) {
+    write_line(out, lossless ? kLosslessVerdictUtf8 : kNotLosslessVerdictUtf8);
+  } else {
+    write_line(out, lossless ? kLosslessVerdict : kNotLosslessVerdict);
+  }
+}
+
 }  // namespace tiskorumo

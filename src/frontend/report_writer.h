@@ -22,6 +22,15 @@ inline constexpr std::string_view kPreservingVerdictUtf8 =
 inline constexpr std::string_view kNotPreservingVerdictUtf8 =
     "nem f\xC3\xBCgg\xC5\x91s\xC3\xA9g\xC3\xB6rz\xC5\x91";
 
+// The lossless-join verdicts, likewise.
+inline constexpr std::string_view kLosslessVerdict = "vesztes\xE9gmentes";
+inline constexpr std::string_view kNotLosslessVerdict =
+    "nem vesztes\xE9gmentes";
+inline constexpr std::string_view kLosslessVerdictUtf8 =
+    "vesztes\xC3\xA9gmentes";
+inline constexpr std::string_view kNotLosslessVerdictUtf8 =
+    "nem vesztes\xC3\xA9gmentes";
+
 enum class VerdictEncoding { kIso8859_2, kUtf8 };
 
 // Writes text and a CR LF, then flushes.
@@ -42,6 +51,11 @@ std::ostream& write_echo(std::ostream& out, const Input& input);
 // positive verdict; standard output never does.
 void write_verdict(std::ostream& out, bool preserved, bool to_output_file,
                    VerdictEncoding encoding = VerdictEncoding::kIso8859_2);
+
+// Writes the lossless-join verdict line, which follows the preservation
+// verdict's line.
+void write_lossless_verdict(std::ostream& out, bool lossless,
+                            VerdictEncoding encoding);
 
 }  // namespace tiskorumo
 

@@ -24,11 +24,13 @@
 
 #include "analysis/closure_cache.h"
 #include "analysis/explanation.h"
+#include "analysis/lossless_join.h"
 #include "analysis/problem.h"
 #include "frontend/descriptor_buffer.h"
 #include "frontend/explanation_writer.h"
 #include "frontend/input_notes.h"
 #include "frontend/input_reader.h"
+#include "frontend/lossless_writer.h"
 #include "frontend/report_writer.h"
 #include "frontend/verdict_stage.h"
 
@@ -67,6 +69,9 @@ constexpr std::string_view kHelpText[] = {
     "              bounded by the input's",
     "  --explain=all",
     "              the same, every dependency in full, each fact once",
+    "  --lossless  also decide whether the decomposition is a lossless join,",
+    "              by the chase: one more verdict line; with --explain, the",
+    "              chase's steps or its final tableau",
     "  --utf8      write the verdict in UTF-8 (by default ISO 8859-2, but",
     "              UTF-8 on a terminal whose locale uses it)",
     "  -h, --help  show this text",
@@ -382,6 +387,12 @@ ExitStatus run_files(const CommandLine& command, Console& console,
     const Explanation explanation =
         explain(problem, closures, limits_for(level));
     const InputNotes notes = gather_notes(read.input, lines_after);
+    LosslessProblem chased;
+    LosslessFacts chase;
+    if (command.lossless) {
+      chased = make_lossless_problem(read.input);
+      chase = decide_lossless(chased, LosslessDetail::kFacts);
+    }
     const VerdictEncoding encoding = verdict_encoding(command, console);
     // Writing the explanation can still run out of memory: the report then
     // goes back to where it stood before the verdict, so that no run that
@@ -390,8 +401,15 @@ ExitStatus run_files(const CommandLine& command, Console& console,
         mark_report(target, to_output_file ? output.fd : console.out_fd);
     try {
       write_verdict(target, explanation.preserved(), to_output_file, encoding);
+      if (command.lossless) {
+        write_lossless_verdict(target, chase.lossless, encoding);
+      }
       write_explanation(target, read.input, problem, explanation, closures,
                         notes, level);
+      if (command.lossless) {
+        write_lossless_explanation(target, read.input, chased, chase,
+                                   level == ExplainLevel::kAll);
+      }
     } catch (const std::bad_alloc&) {
       take_back(target, mark);
       throw;
@@ -401,7 +419,7 @@ ExitStatus run_files(const CommandLine& command, Console& console,
     }
   } else if (target) {
     run_verdict_stage(std::move(read.input), target, to_output_file,
-                      verdict_encoding(command, console));
+                      verdict_encoding(command, console), command.lossless);
   }
 
   if (to_output_file) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "analysis/attribute_sets.h"
+#include "analysis/lossless_join.h"
 #include "analysis/preservation.h"
 #include "analysis/problem.h"
 #include "frontend/report_writer.h"
@@ -17,7 +18,14 @@ void run_verdict_stage(Decomposition& decomposition,
 }
 
 void run_verdict_stage(Input input, std::ostream& target, bool to_output_file,
-                       VerdictEncoding encoding) {
+                       VerdictEncoding encoding, bool lossless) {
+  // The chase comes first, and its problem and state go before the
+  // preservation problem is made, so that the two never take memory at
+  // once.
+  const bool is_lossless =
+      lossless &&
+      decide_lossless(make_lossless_problem(input, ProblemDetail::kIdsOnly))
+          .lossless;
   const Problem problem = make_problem(input, ProblemDetail::kIdsOnly);
   {
     // The ids are all the search needs: the input's memory is given back
@@ -25,6 +33,7 @@ void run_verdict_stage(Input input, std::ostream& target, bool to_output_file,
     const Input done = std::move(input);
   }
   write_verdict(target, preserves(problem), to_output_file, encoding);
+  if (lossless) write_lossless_verdict(target, is_lossless, encoding);
 }
 
 }  // namespace tiskorumo
