@@ -935,9 +935,8 @@ TEST(EndToEndTest, Help) {
   EXPECT_EQ(
       result.out.rfind("Usage: tiskorumo [OPTION]... INPUT [OUTPUT]\r\n", 0),
       0u);
-  for (const char* option :
-       {"--explain", "--explain=all", "--lossless", "--utf8", "-h, --help",
-        "--version"}) {
+  for (const char* option : {"--explain", "--explain=all", "--lossless",
+                             "--utf8", "-h, --help", "--version"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }
   // The last lines say where the manual is, installed or not.

@@ -102,11 +102,11 @@ TEST(InputNotesTest, OneAndSeveral) {
   }
 }
 
-TEST(InputNotesTest, EveryNameOnceInByteOrder) {
+TEST(InputNotesTest, EveryNameOnce) {
   std::istringstream in("b,A\n\nA->C,b\n");
   ReadInput read = read_input(in);
   const InputNotes notes = gather_notes(read.input, {});
-  EXPECT_EQ(notes.names, (std::vector<std::string_view>{"A", "C", "b"}));
+  EXPECT_EQ(notes.names, (std::vector<std::string_view>{"b", "A", "C"}));
   EXPECT_FALSE(notes.any_quoted);
   std::istringstream quoted("A,\n\nA->A\n");
   ReadInput read_quoted = read_input(quoted);

@@ -112,7 +112,8 @@ class Writer {
   // Per grown set, the lost dependency it was first shown for, or
   // kNotKept.
   std::vector<std::uint32_t> grown_shown_;
-  bool cut_ = false;  // something was left out
+  std::vector<std::string_view> sorted_names_;  // growing: once, if needed
+  bool cut_ = false;                            // something was left out
 };
 
 std::string Writer::schema_reference(std::uint32_t schema) const {
@@ -183,7 +184,12 @@ void Writer::write_summary() {
 void Writer::write_rows(Lines& block, IdSpan grown) {
   std::vector<std::string_view> in_grown;
   for (AttributeId id : grown) in_grown.push_back(problem_.name_of_id[id]);
-  const std::vector<std::string_view>& names = notes_.names;
+  // The columns in byte order, sorted at the first table.
+  if (sorted_names_.empty()) {
+    sorted_names_ = notes_.names;
+    std::sort(sorted_names_.begin(), sorted_names_.end());
+  }
+  const std::vector<std::string_view>& names = sorted_names_;
   const std::string label = "      ";
   std::size_t width = label.size() + 5;
   for (std::string_view name : names) {
@@ -460,12 +466,20 @@ void Writer::write_derivations() {
   std::size_t k = 0;
   for (; k < derivations.size() && within_work(); ++k) {
     const std::vector<Derivations::Step> steps = derivations.steps(k);
-    // A step takes a line of a dozen bytes at least, and shows its ids:
-    // a derivation that cannot fit is not written out first.
+    // What each step writes at least, its words and its names (a step in a
+    // sub-schema shows its start twice more, and what it adds once more in
+    // the closure): a derivation that cannot fit is not written out first.
     if (!all_) {
+      auto bytes = [this](IdSpan ids) {
+        std::size_t sum = 0;
+        for (AttributeId id : ids) sum += problem_.name_of_id[id].size() + 1;
+        return sum;
+      };
       std::size_t least = 0;
       for (const Derivations::Step& step : steps) {
-        least += 12 + 2 * (step.from.size() + step.adds.size());
+        least += step.kind == StepKind::kSubSchema
+                     ? 48 + 3 * bytes(step.from) + 2 * bytes(step.adds)
+                     : 24 + bytes(step.from) + bytes(step.adds);
       }
       if (!fits(least)) break;
     }

@@ -71,7 +71,6 @@ InputNotes gather_notes(const Input& input, LinesAfter lines_after) {
       notes.any_quoted = notes.any_quoted || needs_quotes(table->name(n));
     }
   }
-  std::sort(notes.names.begin(), notes.names.end());
   notes.lines_after = lines_after;
   if (lines_after.count > 0) {
     notes.first_after =

@@ -19,7 +19,8 @@ struct NamedLine {
 };
 
 struct InputNotes {
-  std::vector<std::string_view> names;   // every distinct name, byte order
+  // Every distinct name, in the order first met; sorted where needed.
+  std::vector<std::string_view> names;
   std::vector<NamedLine> blank_edged;    // names beginning or ending so
   std::vector<NamedLine> unheld;         // dependency names no sub-schema has
   std::vector<std::size_t> arrow_lines;  // sub-schema lines holding ->
