@@ -12,12 +12,15 @@
 namespace tiskorumo {
 namespace {
 
-TEST(ExplanationTest, ClaimsHoldOnRandomInputs) {
-  const struct {
-    const char* name;
-    CaseShape shape;
-    int runs;
-  } kShapes[] = {{"small", kSmallCases, 4000}, {"larger", kLargerCases, 1500}};
+struct Shape {
+  const char* name;
+  CaseShape shape;
+  int runs;
+};
+
+// Checks every claim of both levels of explanation on random cases of one
+// shape, under a few of the search's options.
+void check_claims(const Shape& shape) {
   SearchOptions no_memo;
   no_memo.memoize = false;
   SearchOptions no_lemmas;
@@ -34,7 +37,7 @@ TEST(ExplanationTest, ClaimsHoldOnRandomInputs) {
     const char* name;
     ExplainLimits limits;
   } kLevels[] = {{"all", ExplainLimits::all()}, {"bounded", {1, 2, 8}}};
-  for (const auto& shape : kShapes) {
+  {
     std::mt19937 random(4242);
     std::size_t lost = 0;
     std::size_t derived = 0;
@@ -63,6 +66,15 @@ TEST(ExplanationTest, ClaimsHoldOnRandomInputs) {
     EXPECT_GT(lost, quarter) << shape.name;
     EXPECT_GT(derived, quarter) << shape.name;
   }
+}
+
+// One test a shape, so that they run side by side.
+TEST(ExplanationTest, ClaimsHoldOnSmallInputs) {
+  check_claims({"small", kSmallCases, 4000});
+}
+
+TEST(ExplanationTest, ClaimsHoldOnLargerInputs) {
+  check_claims({"larger", kLargerCases, 1500});
 }
 
 }  // namespace
