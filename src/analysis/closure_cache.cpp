@@ -127,7 +127,7 @@ IdList ClosureCache::closure_within(IdSpan start, IdSpan within) {
 
 IdList ClosureCache::closure_within(IdSpan start, IdSpan within, IdSpan bound) {
   if (!index_) build();
-  const IdList target = common(bound, within);
+  IdList target = common(bound, within);
   // A start that is the whole target has nothing to reach.
   if (target.size() == start.size()) return target;
   const std::uint64_t hash = hash_start(start);

@@ -23,7 +23,7 @@ constexpr std::size_t kClosingRoom = std::size_t{4} << 10;
 // The closures' work a bounded explanation may take, in rules looked at:
 // one per id of the problem, and a floor. A visit costs about 150
 // instructions on the mined inputs, where the verdict takes about 1,300 an
-// id, so this keeps --explain within half the verdict's time again.
+// id, so the closures add at most about a tenth of the verdict's time.
 constexpr std::size_t kWorkPerId = 1;
 constexpr std::size_t kWorkFloor = std::size_t{1} << 18;
 
@@ -78,8 +78,7 @@ class Writer {
   }
 
   // Whether the closures of a bounded explanation have cost less than the
-  // work it may take: a few visits per id of the problem, about what the
-  // search itself costs, so that the explanation stays within a small
+  // work it may take, so that the explanation stays within a small
   // multiple of the verdict's time on every shape.
   bool within_work() const { return all_ || closures_.visits() <= work_limit_; }
 
@@ -97,23 +96,25 @@ class Writer {
   std::string step_text(const Derivations::Step& step, IdSpan bound);
   void write_derivations();
 
-  Lines lines_;
-  const Input& input_;
-  const Problem& problem_;
-  const Explanation& explanation_;
-  ClosureCache& closures_;
-  const InputNotes& notes_;
-  const bool all_;
-  const IdNames names_;
-  Tracer tracer_;
-  const std::size_t limit_;
-  const std::size_t work_limit_;
+  Lines lines_;                     // growing: what is written
+  const Input& input_;              // fixed
+  const Problem& problem_;          // fixed
+  const Explanation& explanation_;  // fixed
+  ClosureCache& closures_;          // growing: closures kept
+  const InputNotes& notes_;         // fixed
+  const bool all_;                  // fixed: --explain=all
+  const IdNames names_;             // fixed
+  Tracer tracer_;                   // scratch
+  const std::size_t limit_;         // fixed: bytes of a bounded explanation
+  const std::size_t work_limit_;    // fixed: the closures' visits
+  // Room kept for what must follow: the closing lines, and the notes
+  // while the sections before them are written.
   std::size_t reserved_ = kClosingRoom;
   // Per grown set, the lost dependency it was first shown for, or
   // kNotKept.
-  std::vector<std::uint32_t> grown_shown_;
+  std::vector<std::uint32_t> grown_shown_;      // growing
   std::vector<std::string_view> sorted_names_;  // growing: once, if needed
-  bool cut_ = false;                            // something was left out
+  bool cut_ = false;                            // growing: something left out
 };
 
 std::string Writer::schema_reference(std::uint32_t schema) const {
@@ -127,8 +128,7 @@ std::string Writer::schema_reference(std::uint32_t schema) const {
 
 std::string Writer::dependency_reference(std::uint32_t dependency) const {
   const std::size_t origin = problem_.dependency_origin[dependency];
-  const std::string line =
-      "line " + number(input_.dependency_line_number(origin));
+  std::string line = "line " + number(input_.dependency_line_number(origin));
   std::string text = dependency_text(input_, origin);
   if (display_width(text) > kShortDependency) return line;
   return text + " (" + line + ")";
@@ -160,8 +160,9 @@ void Writer::write_summary() {
       input_.dependency_count() - problem_.dependencies.size();
   std::vector<std::string> parts;
   auto part = [&parts](std::size_t count, const char* one, const char* many) {
-    if (count > 0)
+    if (count > 0) {
       parts.push_back(number(count) + " " + (count == 1 ? one : many));
+    }
   };
   part(trivial, "has its right side within its left side",
        "have their right sides within their left sides");
@@ -418,8 +419,9 @@ void Writer::write_repair() {
 void Writer::write_notes(const std::vector<std::string>& texts) {
   if (texts.empty()) return;
   lines_.add("Notes on the input:");
-  for (const std::string& note : texts)
+  for (const std::string& note : texts) {
     add_wrapped(lines_, note, "  - ", "    ");
+  }
   lines_.add("");
 }
 
