@@ -16,7 +16,8 @@ std::vector<std::string> notes_on(const std::string& text,
                                   LinesAfter lines_after = {}) {
   std::istringstream in(text);
   ReadInput read = read_input(in);
-  return note_texts(gather_notes(read.input, lines_after), read.input);
+  const Problem problem = make_problem(read.input);
+  return note_texts(gather_notes(read.input, problem, lines_after), read.input);
 }
 
 TEST(InputNotesTest, OneAndSeveral) {
@@ -105,12 +106,15 @@ TEST(InputNotesTest, OneAndSeveral) {
 TEST(InputNotesTest, EveryNameOnce) {
   std::istringstream in("b,A\n\nA->C,b\n");
   ReadInput read = read_input(in);
-  const InputNotes notes = gather_notes(read.input, {});
+  const InputNotes notes =
+      gather_notes(read.input, make_problem(read.input), {});
   EXPECT_EQ(notes.names, (std::vector<std::string_view>{"b", "A", "C"}));
   EXPECT_FALSE(notes.any_quoted);
   std::istringstream quoted("A,\n\nA->A\n");
   ReadInput read_quoted = read_input(quoted);
-  EXPECT_TRUE(gather_notes(read_quoted.input, {}).any_quoted);
+  EXPECT_TRUE(
+      gather_notes(read_quoted.input, make_problem(read_quoted.input), {})
+          .any_quoted);
 }
 
 }  // namespace

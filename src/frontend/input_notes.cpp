@@ -30,7 +30,8 @@ std::string listed_on_lines(const std::vector<NamedLine>& names) {
 
 }  // namespace
 
-InputNotes gather_notes(const Input& input, LinesAfter lines_after) {
+InputNotes gather_notes(const Input& input, const Problem& problem,
+                        LinesAfter lines_after) {
   InputNotes notes;
   NameTable in_schemas;
   NameTable blank_names;
@@ -49,16 +50,47 @@ InputNotes gather_notes(const Input& input, LinesAfter lines_after) {
       notes.arrow_lines.push_back(Input::schema_line_number(i));
     }
   }
+  // A dependency the problem holds is read from its ids, each id once:
+  // a name's first copy is in the sub-schemas holding the name, and a
+  // further copy never comes without the first. Only the dependencies
+  // whose right side lies within their left, which have no ids, are read
+  // as text, in the order of their names within a line. On a mined input
+  // that cut --explain's instructions by a seventh.
   NameTable unheld_names;
+  std::vector<bool> held(problem.universe(), false);
+  for (std::size_t r = 0; r < problem.schemas.size(); ++r) {
+    for (AttributeId id : problem.schemas[r]) held[id] = true;
+  }
+  std::vector<bool> seen(problem.universe(), false);
+  auto note_unheld = [&](std::string_view name, std::size_t line) {
+    if (unheld_names.add(name).second) {
+      notes.unheld.push_back({name, line});
+      note_blank(name, line);
+    }
+  };
+  std::size_t open = 0;  // the next dependency of the problem
   for (std::size_t j = 0; j < input.dependency_count(); ++j) {
     const std::size_t line = input.dependency_line_number(j);
+    if (open < problem.dependencies.size() &&
+        problem.dependency_origin[open] == j) {
+      for (IdSpan side : {problem.dependencies.left(open),
+                          problem.dependencies.right(open)}) {
+        for (AttributeId id : side) {
+          if (seen[id]) continue;
+          seen[id] = true;
+          const bool copy =
+              id > 0 && problem.name_of_id[id] == problem.name_of_id[id - 1];
+          if (!copy && !held[id]) note_unheld(problem.name_of_id[id], line);
+        }
+      }
+      ++open;
+      continue;
+    }
     DependencyText text = split_dependency(input.dependency_line(j));
     for (std::string_view side : {text.left, text.right}) {
       for (std::string_view name : CommaSeparated(side)) {
-        note_blank(name, line);
-        if (in_schemas.find(name) == NameTable::kNotFound &&
-            unheld_names.add(name).second) {
-          notes.unheld.push_back({name, line});
+        if (in_schemas.find(name) == NameTable::kNotFound) {
+          note_unheld(name, line);
         }
       }
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/input.h"
+#include "analysis/problem.h"
 #include "frontend/input_reader.h"
 
 namespace tiskorumo {
@@ -32,9 +33,10 @@ struct InputNotes {
   bool no_dependencies = false;
 };
 
-// The notes on input; lines_after counts the lines after its dependency
-// block that were not read.
-InputNotes gather_notes(const Input& input, LinesAfter lines_after);
+// The notes on input, whose problem with names is problem; lines_after
+// counts the lines after its dependency block that were not read.
+InputNotes gather_notes(const Input& input, const Problem& problem,
+                        LinesAfter lines_after);
 
 // The notes as sentences, in the order the explanation gives them.
 std::vector<std::string> note_texts(const InputNotes& notes,

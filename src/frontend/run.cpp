@@ -386,7 +386,7 @@ ExitStatus run_files(const CommandLine& command, Console& console,
     ClosureCache closures(problem);
     const Explanation explanation =
         explain(problem, closures, limits_for(level));
-    const InputNotes notes = gather_notes(read.input, lines_after);
+    const InputNotes notes = gather_notes(read.input, problem, lines_after);
     LosslessProblem chased;
     LosslessFacts chase;
     if (command.lossless) {
