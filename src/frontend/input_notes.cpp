@@ -54,8 +54,8 @@ InputNotes gather_notes(const Input& input, const Problem& problem,
   // a name's first copy is in the sub-schemas holding the name, and a
   // further copy never comes without the first. Only the dependencies
   // whose right side lies within their left, which have no ids, are read
-  // as text, in the order of their names within a line. On a mined input
-  // that cut --explain's instructions by a seventh.
+  // as text. Names read from ids come in byte order within their line. On
+  // a mined input that cut --explain's instructions by a seventh.
   NameTable unheld_names;
   std::vector<bool> held(problem.universe(), false);
   for (std::size_t r = 0; r < problem.schemas.size(); ++r) {
