@@ -141,5 +141,15 @@ TEST(RuleIndexTest, RuleToASetTestsTheTargetFirst) {
   }
 }
 
+// The test builds keep assert on, so that the preconditions the headers
+// state are checked wherever the tests and the fuzzer run.
+TEST(RuleIndexDeathTest, PreconditionsAreChecked) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "asserts are off in this build";
+#else
+  EXPECT_DEATH(encode({ReasonKind::kCaller, kIdLimit}), "kIdLimit");
+#endif
+}
+
 }  // namespace
 }  // namespace tiskorumo

@@ -437,6 +437,7 @@ void PreservationSearch::unlimit() {
 }
 
 bool PreservationSearch::decide_again(std::uint32_t dep) {
+  derivable_ = UINT32_MAX;
   if (settled_[dep]) return true;
   IdSpan left = problem_.dependencies.left(dep);
   IdSpan right = problem_.dependencies.right(dep);
@@ -455,6 +456,7 @@ bool PreservationSearch::decide_again(std::uint32_t dep) {
 }
 
 bool PreservationSearch::decide(std::uint32_t dep) {
+  derivable_ = UINT32_MAX;
   if (settled_[dep]) return true;
   left_ = problem_.dependencies.left(dep);
   if (options_.memoize) memoize(left_);
@@ -482,6 +484,7 @@ bool PreservationSearch::decide(std::uint32_t dep) {
   for (AttributeId id : base_) add_to_run(grown_, id);
   const bool preserved = search(dep);
   unlimit();
+  if (preserved) derivable_ = dep;
   return preserved;
 }
 
@@ -576,7 +579,7 @@ void PreservationSearch::add_schema(IdSpan ids) {
 }
 
 void PreservationSearch::derive(std::uint32_t dep, Derivations& out) {
-  assert(options_.explain);
+  assert(options_.explain && dep == derivable_);
   const RuleSides& deps = problem_.dependencies;
   const std::size_t universe = problem_.universe();
   needed_.clear_all();

@@ -197,7 +197,10 @@ class PreservationSearch {
   static constexpr std::size_t kAgainSlack = 256;
 
   // The current search.
-  IdSpan left_;                         // X
+  IdSpan left_;  // X
+  // The dependency that the last decision found preserved by a search, for
+  // derive to check that it follows it; UINT32_MAX when there is none.
+  std::uint32_t derivable_ = UINT32_MAX;
   std::size_t known_slack_ = SIZE_MAX;  // for the current decision
   std::size_t known_step_ = SIZE_MAX;   // ids known_ takes up next in z
   ClosureRun grown_;                    // z, closed under known_
@@ -224,9 +227,10 @@ class PreservationSearch {
     // queued is packed beside in_bound, which is seldom written, rather
     // than beside in_z, which is counted up for every id that joins z: 2%
     // fewer instructions on a ladder.
-    std::uint32_t in_bound : 31;  // ids take 30 bits
+    std::uint32_t in_bound : 31;  // a count of ids, below kIdLimit
     bool queued : 1;
   };
+  static_assert(kIdBits < 31);
   static_assert(sizeof(SchemaState) == 12);
   // Side by side, as a search that touches many sub-schemas reads them all
   // at once.

@@ -82,9 +82,7 @@ class Interner {
     first_id_.resize(copies_.size());
     std::size_t ids = 0;
     for (std::uint32_t n : order) ids += copies_[n];
-    // Ids take 30 bits in the search's records; as many cannot be held
-    // anyway.
-    if (ids >= (std::size_t{1} << 30)) throw std::bad_alloc();
+    if (ids >= kIdLimit) throw std::bad_alloc();
     problem.id_count = ids;
     if (detail == ProblemDetail::kFull) problem.name_of_id.reserve(ids);
     AttributeId next = 0;

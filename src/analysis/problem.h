@@ -18,6 +18,12 @@
 namespace tiskorumo {
 
 using AttributeId = std::uint32_t;
+
+// Ids, the numbers of rules and the values of reasons take 30 bits wherever
+// the search packs a kind of two bits beside them; as many ids could not be
+// held in memory anyway.
+inline constexpr std::uint32_t kIdBits = 30;
+inline constexpr std::uint32_t kIdLimit = std::uint32_t{1} << kIdBits;
 using IdList = std::vector<AttributeId>;
 using IdSpan = std::span<const AttributeId>;
 

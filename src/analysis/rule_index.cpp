@@ -14,12 +14,12 @@ RuleIndex::RuleIndex(std::size_t universe, const RuleSides* shared)
 
 void RuleIndex::add_entry(Kind kind, std::uint32_t ref, IdSpan left) {
   assert(std::is_sorted(left.begin(), left.end()));
-  // An entry packs its kind beside a 30-bit number, and so does a reason;
+  // An entry packs its kind beside a number below kIdLimit, and so does a
+  // reason;
   // more rules than that cannot be held in memory anyway. The shared rules'
   // entries come first, so count covers them all.
   const std::size_t count = shared_count_ + entry_.size();
-  if (count >= (std::uint32_t{1} << kKindShift) ||
-      ref >= (std::uint32_t{1} << kKindShift)) {
+  if (count >= kIdLimit || ref >= kIdLimit) {
     throw std::bad_alloc();
   }
   // A shared rule is the entry of its own number, and takes no word to say
@@ -27,7 +27,7 @@ void RuleIndex::add_entry(Kind kind, std::uint32_t ref, IdSpan left) {
   std::uint32_t entry = ref;
   if (kind != kShared) {
     entry = static_cast<std::uint32_t>(count);
-    entry_.push_back((static_cast<std::uint32_t>(kind) << kKindShift) | ref);
+    entry_.push_back((static_cast<std::uint32_t>(kind) << kIdBits) | ref);
   }
   if (entry >= next_.size()) {
     next_.resize(std::size_t{entry} + 1, kNotAdded);
@@ -75,8 +75,7 @@ void RuleIndex::add_set_rule(IdSpan left, std::uint32_t set) {
 RuleIndex::Ref RuleIndex::ref_of(std::uint32_t entry) const {
   if (entry < shared_count_) return {kShared, entry};
   const std::uint32_t packed = entry_[entry - shared_count_];
-  return {static_cast<Kind>(packed >> kKindShift),
-          packed & ((std::uint32_t{1} << kKindShift) - 1)};
+  return {static_cast<Kind>(packed >> kIdBits), packed & (kIdLimit - 1)};
 }
 
 IdSpan RuleIndex::left_of(Ref ref) const {

@@ -15,6 +15,7 @@
 #ifndef TISKORUMO_ANALYSIS_RULE_INDEX_H_
 #define TISKORUMO_ANALYSIS_RULE_INDEX_H_
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -39,14 +40,15 @@ enum class ReasonKind : std::uint32_t {
 
 struct Reason {
   ReasonKind kind;
-  std::uint32_t value;  // below 2^30
+  std::uint32_t value;  // below kIdLimit
 };
 
 inline std::uint32_t encode(Reason reason) {
-  return (static_cast<std::uint32_t>(reason.kind) << 30) | reason.value;
+  assert(reason.value < kIdLimit);
+  return (static_cast<std::uint32_t>(reason.kind) << kIdBits) | reason.value;
 }
 inline Reason decode(std::uint32_t code) {
-  return {static_cast<ReasonKind>(code >> 30), code & ((1u << 30) - 1)};
+  return {static_cast<ReasonKind>(code >> kIdBits), code & (kIdLimit - 1)};
 }
 
 // The state of one run: its set, and what is left to do.
@@ -169,7 +171,6 @@ class RuleIndex {
 
  private:
   enum Kind : std::uint32_t { kShared = 0, kOwn = 1, kToSet = 2 };
-  static constexpr std::uint32_t kKindShift = 30;
   static constexpr std::uint32_t kNone = UINT32_MAX;
   // The next_ of a shared rule's entry until the rule is added.
   static constexpr std::uint32_t kNotAdded = UINT32_MAX - 1;
