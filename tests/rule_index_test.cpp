@@ -127,8 +127,9 @@ TEST(RuleIndexTest, RuleToASetTestsTheTargetFirst) {
     index.propagate(run);
     EXPECT_EQ(sorted_members(run), (IdList{0, 1, 2, 3, 4, 5}));
 
-    index.start(run, IdList{3});
-    run.bound = set;
+    RunLimits limits;
+    limits.bound = set;
+    index.start(run, IdList{3}, limits);
     add_to_run(run, 0);
     EXPECT_TRUE(index.propagate(run));
     EXPECT_EQ(sorted_members(run), (IdList{0, 3}));

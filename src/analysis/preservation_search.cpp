@@ -335,16 +335,17 @@ bool PreservationSearch::look(std::uint32_t schema) {
       state_[schema].looked_at = state_[schema].in_z;
       return true;
     }
-    all_.start(look_, target_);
-    look_.bound = bound_set_;
+    RunLimits limits;
+    limits.bound = bound_set_;
     // Unbounded, a look may run through all the dependencies only to find
     // that its target is out of reach. Once it has cost more than the
     // bound at least costs, it is put off: the other looks may preserve
     // the dependency without it, and if not, the bound is computed and it
     // is taken again.
     if (!bounded_ && options_.bound_looks) {
-      look_.visit_limit = options_.look_slack + 4 * grown_.members.size();
+      limits.visit_limit = options_.look_slack + 4 * grown_.members.size();
     }
+    all_.start(look_, target_, limits);
     for (AttributeId id : start_) add_to_run(look_, id);
     reached = all_.propagate(look_);
     if (look_.aborted) return false;
@@ -415,25 +416,23 @@ bool PreservationSearch::in_some_schema(AttributeId id) const {
 // of that closure that lie in some sub-schema, besides X. Once it holds all
 // of them it is the fixpoint, which a dependency that is not preserved
 // would otherwise spend a whole closure under the known rules to find.
-void PreservationSearch::limit_by_bound() {
-  grown_.limit = nullptr;
+void PreservationSearch::limit_by_bound(RunLimits& limits) {
   if (!bounded_ || saturation_.empty()) return;
-  grown_.limit_missing = saturation_size_;
+  limits.saturation_size = saturation_size_;
   for (AttributeId id : left_) {
     if (!has_bit(saturation_, id)) {
       set_bit(saturation_, id);
-      ++grown_.limit_missing;
+      ++limits.saturation_size;
     }
   }
-  grown_.limit = &saturation_;
+  limits.saturation = &saturation_;
 }
 
 void PreservationSearch::unlimit() {
-  if (grown_.limit == nullptr) return;
+  if (grown_.limits.saturation == nullptr) return;
   for (AttributeId id : left_) {
     if (!in_some_schema(id)) clear_bit(saturation_, id);
   }
-  grown_.limit = nullptr;
 }
 
 bool PreservationSearch::decide_again(std::uint32_t dep) {
@@ -465,18 +464,19 @@ bool PreservationSearch::decide(std::uint32_t dep) {
   if (options_.bound_looks && options_.store_closures) reuse_bound(left_);
   // Set before start, which fires the rules with no left side.
   grown_.keep_reasons = options_.explain;
-  known_.start(grown_, problem_.dependencies.right(dep));
-  grown_.limit_set_walks = true;
-  grown_.set_walk_slack = kSetWalkSlack;
+  RunLimits limits;
+  limits.limit_set_walks = true;
+  limits.set_walk_slack = kSetWalkSlack;
   // The known rules only speed the search up, so a run of them that meets
   // far more rules than it gains ids gives up, and the looks go on alone:
   // over many dependencies and few attributes a whole closure under them
   // costs as much as all of them.
-  grown_.visit_limit = known_slack_;
-  grown_.visits_per_member = known_slack_ == SIZE_MAX ? 0 : 8;
+  limits.visit_limit = known_slack_;
+  limits.visits_per_member = known_slack_ == SIZE_MAX ? 0 : 8;
+  limit_by_bound(limits);
+  known_.start(grown_, problem_.dependencies.right(dep), limits);
   grown_.pause_at = options_.known_pause;
   known_step_ = options_.known_pause;
-  limit_by_bound();
   looks_.clear();
   look_ids_.clear();
   for (AttributeId id : left_) add_to_run(grown_, id);

@@ -137,7 +137,7 @@ class PreservationSearch {
   void load_bound(std::uint32_t set);
   void compute_bound();
   bool in_some_schema(AttributeId id) const;
-  void limit_by_bound();
+  void limit_by_bound(RunLimits& limits);
   void unlimit();
   bool search(std::uint32_t dep);
   void count_bound(std::uint32_t schema);

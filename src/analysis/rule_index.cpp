@@ -103,7 +103,7 @@ inline void RuleIndex::fire(std::uint32_t entry, Ref ref, ClosureRun& run) {
 }
 
 void RuleIndex::fire_set(std::uint32_t set, ClosureRun& run) {
-  if (set == run.bound) run.reached_bound = true;
+  if (set == run.limits.bound) run.reached_bound = true;
   // Many rules may lead to one set; it is walked once a run.
   if (sets_added_.marked(set)) return;
   IdSpan members = sets_[set];
@@ -123,9 +123,9 @@ void RuleIndex::fire_set(std::uint32_t set, ClosureRun& run) {
       return;
     }
   }
-  if (run.limit_set_walks &&
+  if (run.limits.limit_set_walks &&
       run.set_walks + members.size() >
-          run.set_walk_slack + run.members.size() + run.visits) {
+          run.limits.set_walk_slack + run.members.size() + run.visits) {
     return;
   }
   run.set_walks += members.size();
@@ -133,7 +133,7 @@ void RuleIndex::fire_set(std::uint32_t set, ClosureRun& run) {
   for (AttributeId id : members) add_to_run(run, id);
 }
 
-void RuleIndex::start(ClosureRun& run, IdSpan target) {
+void RuleIndex::start(ClosureRun& run, IdSpan target, const RunLimits& limits) {
   const std::size_t words = words_for(universe_);
   if (run.in_set.size() != words) {
     run.in_set.assign(words, 0);
@@ -148,20 +148,16 @@ void RuleIndex::start(ClosureRun& run, IdSpan target) {
   run.members.clear();
   run.reasons.clear();
   run.source = encode({ReasonKind::kStart, 0});
+  run.limits = limits;
   run.processed = 0;
-  run.pause_at = SIZE_MAX;
   run.target.assign(target.begin(), target.end());
   for (AttributeId id : target) set_bit(run.in_target, id);
   run.missing = target.size();
-  run.bound = kNoSet;
   run.reached_bound = false;
   run.visits = 0;
-  run.visit_limit = SIZE_MAX;
-  run.visits_per_member = 0;
   run.aborted = false;
-  run.limit_set_walks = false;
   run.set_walks = 0;
-  run.limit = nullptr;
+  run.limit_missing = limits.saturation_size;
   run.saturated = false;
   scans_.clear_all();
   sets_added_.clear_all();
@@ -210,8 +206,8 @@ bool RuleIndex::propagate(ClosureRun& run) {
           ++position;
         }
       }
-      if (++run.visits >
-          run.visit_limit + run.visits_per_member * run.members.size()) {
+      if (++run.visits > run.limits.visit_limit + run.limits.visits_per_member *
+                                                      run.members.size()) {
         run.aborted = true;
         return false;
       }

@@ -51,39 +51,49 @@ inline Reason decode(std::uint32_t code) {
   return {static_cast<ReasonKind>(code >> kIdBits), code & (kIdLimit - 1)};
 }
 
-// The state of one run: its set, and what is left to do.
-struct ClosureRun {
-  std::vector<std::uint64_t> in_set;  // bitset over the universe
-  IdList members;                     // in order of joining
-  std::size_t processed = 0;          // members before this are done
-  // propagate returns once members before this are done; raising it and
-  // calling propagate again goes on where it stopped.
-  std::size_t pause_at = SIZE_MAX;
-  std::vector<std::uint64_t> in_target;  // bitset over the universe
-  IdList target;
-  std::size_t missing = 0;  // target ids not yet in the set
+// What a run may spend, and where it may stop early; given to start.
+struct RunLimits {
   // A stored set known to hold the closure being computed: when a rule
   // leading to it fires, reached_bound is set, and the closure is that set.
   std::uint32_t bound = kNoSet;
-  bool reached_bound = false;
-  std::uint32_t generation = 0;  // of the index's scans, taken by start
-  std::size_t visits = 0;        // rules looked at in this run
   // Past visit_limit visits, plus visits_per_member for each member,
   // propagate gives up and sets aborted; the set is then only a part of the
   // closure, and further calls give up at once.
   std::size_t visit_limit = SIZE_MAX;
   std::size_t visits_per_member = 0;
-  bool aborted = false;
   // When set, stored sets are walked only while the ids walked stay within
-  // set_walk_slack plus four per member and visit; past that, rules to sets
+  // set_walk_slack plus one per member and visit; past that, rules to sets
   // whose members are not known to meet the target are passed over. The set
   // is then not the closure, only a part of it.
   bool limit_set_walks = false;
   std::size_t set_walk_slack = 0;
-  std::size_t set_walks = 0;  // ids walked in stored sets
-  // When set, the run stops, saturated, once every id of *limit is in: the
-  // set can then hold nothing more. limit_missing counts those not yet in.
-  const std::vector<std::uint64_t>* limit = nullptr;
+  // When set, the run stops, saturated, once every id of *saturation, of
+  // which there are saturation_size, is in: the set can then hold nothing
+  // more.
+  const std::vector<std::uint64_t>* saturation = nullptr;
+  std::size_t saturation_size = 0;
+};
+
+// The state of one run: its set, and what is left to do. The progress
+// fields are written by start, add_to_run and propagate alone.
+struct ClosureRun {
+  RunLimits limits;                   // fixed by start
+  std::vector<std::uint64_t> in_set;  // bitset over the universe
+  IdList members;                     // in order of joining
+  std::size_t processed = 0;          // members before this are done
+  // propagate returns once members before this are done; the caller's own,
+  // which start leaves: raising it and calling propagate again goes on
+  // where it stopped.
+  std::size_t pause_at = SIZE_MAX;
+  std::vector<std::uint64_t> in_target;  // bitset over the universe
+  IdList target;
+  std::size_t missing = 0;  // target ids not yet in the set
+  bool reached_bound = false;
+  std::uint32_t generation = 0;  // of the index's scans, taken by start
+  std::size_t visits = 0;        // rules looked at in this run
+  bool aborted = false;          // past the visit limit
+  std::size_t set_walks = 0;     // ids walked in stored sets
+  // Ids of *limits.saturation not yet in the set; saturated once none is.
   std::size_t limit_missing = 0;
   bool saturated = false;
   // When set, reasons[i] says why members[i] joined: the source that was
@@ -120,7 +130,7 @@ inline void add_to_run(ClosureRun& run, AttributeId id) {
   run.members.push_back(id);
   if (run.keep_reasons) run.reasons.push_back(run.source);
   if (has_bit(run.in_target, id)) --run.missing;
-  if (run.limit != nullptr && has_bit(*run.limit, id) &&
+  if (run.limits.saturation != nullptr && has_bit(*run.limits.saturation, id) &&
       --run.limit_missing == 0) {
     run.saturated = true;
   }
@@ -158,10 +168,10 @@ class RuleIndex {
   std::size_t own_ids() const { return own_.id_count() + sets_.id_count(); }
   std::size_t universe() const { return universe_; }
 
-  // Starts run with an empty set and the given target (empty: none), then
-  // fires the rules with no left ids. Runs on one index may follow each
-  // other but not interleave: a run moves the index's watches.
-  void start(ClosureRun& run, IdSpan target);
+  // Starts run with an empty set, the given target (empty: none) and
+  // limits, then fires the rules with no left ids. Runs on one index may
+  // follow each other but not interleave: a run moves the index's watches.
+  void start(ClosureRun& run, IdSpan target, const RunLimits& limits = {});
 
   // Grows the run's set until no rule adds more or a non-empty target is
   // reached; returns whether the target lies in the set. Ids added between
