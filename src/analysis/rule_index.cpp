@@ -102,26 +102,41 @@ inline void RuleIndex::fire(std::uint32_t entry, Ref ref, ClosureRun& run) {
   run.source = caller_source;
 }
 
+// Whether members hold every target id that the run lacks. Walking the
+// whole target each time cost the square of its size on a look whose
+// target the run had mostly reached: here ids found in the run move before
+// lacking_from, once a run each, and the first lacking id that members do
+// not hold moves to the front, where the next test meets it first. A test
+// so walks only lacking ids that members hold, and one more.
+bool RuleIndex::holds_lacking(IdSpan members, ClosureRun& run) {
+  IdList& target = run.target;
+  for (std::size_t k = run.lacking_from; k < target.size(); ++k) {
+    const AttributeId id = target[k];
+    if (in_run(run, id)) {
+      std::swap(target[k], target[run.lacking_from++]);
+    } else if (!std::binary_search(members.begin(), members.end(), id)) {
+      std::swap(target[k], target[run.lacking_from]);
+      return false;
+    }
+  }
+  return true;
+}
+
 void RuleIndex::fire_set(std::uint32_t set, ClosureRun& run) {
   if (set == run.limits.bound) run.reached_bound = true;
   // Many rules may lead to one set; it is walked once a run.
   if (sets_added_.marked(set)) return;
   IdSpan members = sets_[set];
-  if (run.missing > 0) {
-    // When the set holds what the target still lacks, the run can stop
-    // with only those ids added, however large the set is.
-    bool holds_target = true;
-    for (AttributeId id : run.target) {
-      if (!in_run(run, id) &&
-          !std::binary_search(members.begin(), members.end(), id)) {
-        holds_target = false;
-        break;
-      }
+  if (run.missing > 0 && holds_lacking(members, run)) {
+    // The run can stop with only those ids added, however large the set
+    // is. They are added in the target's order, as the test moved them.
+    IdList& target = run.target;
+    std::sort(target.begin() + static_cast<std::ptrdiff_t>(run.lacking_from),
+              target.end());
+    for (std::size_t k = run.lacking_from; k < target.size(); ++k) {
+      add_to_run(run, target[k]);
     }
-    if (holds_target) {
-      for (AttributeId id : run.target) add_to_run(run, id);
-      return;
-    }
+    return;
   }
   if (run.limits.limit_set_walks &&
       run.set_walks + members.size() >
@@ -151,6 +166,7 @@ void RuleIndex::start(ClosureRun& run, IdSpan target, const RunLimits& limits) {
   run.limits = limits;
   run.processed = 0;
   run.target.assign(target.begin(), target.end());
+  run.lacking_from = 0;
   for (AttributeId id : target) set_bit(run.in_target, id);
   run.missing = target.size();
   run.reached_bound = false;

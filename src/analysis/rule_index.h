@@ -86,7 +86,10 @@ struct ClosureRun {
   // where it stopped.
   std::size_t pause_at = SIZE_MAX;
   std::vector<std::uint64_t> in_target;  // bitset over the universe
+  // The target's ids; those before lacking_from are in the set, and a
+  // stored set's test moves others there as it meets them.
   IdList target;
+  std::size_t lacking_from = 0;
   std::size_t missing = 0;  // target ids not yet in the set
   bool reached_bound = false;
   std::uint32_t generation = 0;  // of the index's scans, taken by start
@@ -196,6 +199,7 @@ class RuleIndex {
   IdSpan left_of(Ref ref) const;
   void fire(std::uint32_t entry, Ref ref, ClosureRun& run);
   void fire_set(std::uint32_t set, ClosureRun& run);
+  static bool holds_lacking(IdSpan members, ClosureRun& run);
 
   const RuleSides* shared_;  // fixed
   std::size_t universe_;     // fixed
