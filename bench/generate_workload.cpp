@@ -548,6 +548,7 @@ std::string scan_look(int m, int probes) {
   }
   std::vector<std::string> big = {"s"};
   std::vector<std::string> every_v;
+  every_v.reserve(static_cast<std::size_t>(m) + 1);
   for (int j = 0; j < m; ++j) every_v.push_back(numbered('v', j));
   big.insert(big.end(), every_v.begin(), every_v.end());
   const std::vector<std::string> all = subset('u', 0xffff);
