@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -402,10 +403,12 @@ void worst_rows(const Setup& setup, Results& results,
   for (std::size_t k = 0; k < timings.size(); ++k) {
     const Timing& t = timings[k];
     const std::string label = kShapes[k].label;
+    // A run stopped at the deadline has no time to compare.
+    const double failed = t.half.ok && t.full.ok ? 1 : HUGE_VAL;
     results.check(label + ": doubled input / input time",
-                  t.full.seconds / t.half.seconds, false, 4.5);
+                  failed * t.full.seconds / t.half.seconds, false, 4.5);
     results.check(label + ": run / (read + echo + ids)",
-                  t.full.seconds / t.floor.seconds, false, 25);
+                  failed * t.full.seconds / t.floor.seconds, false, 25);
   }
 }
 
