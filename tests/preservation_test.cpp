@@ -173,6 +173,11 @@ TEST(PreservationTest, MatchesReferenceOnRandomInputs) {
       ASSERT_EQ(procedure(c.decomposition, c.dependencies), expected)
           << shape.name << " case " << i << "\n"
           << describe(c);
+      ASSERT_EQ(preserves(make_problem(c.decomposition, c.dependencies,
+                                       ProblemDetail::kIdsOnly)),
+                expected)
+          << "ids only, " << shape.name << " case " << i << "\n"
+          << describe(c);
       Problem problem = make_problem(c.decomposition, c.dependencies);
       for (const NamedOptions& entry : table) {
         ASSERT_EQ(preserves(problem, entry.options), expected)

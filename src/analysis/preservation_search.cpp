@@ -68,9 +68,7 @@ PreservationSearch::PreservationSearch(const Problem& problem,
   empty_closure_ = look_.members;
   std::sort(empty_closure_.begin(), empty_closure_.end());
   for (AttributeId id : empty_closure_) {
-    if (schemas_of_begin_[id] != schemas_of_begin_[id + 1]) {
-      base_.push_back(id);
-    }
+    if (in_some_schema(id)) base_.push_back(id);
   }
 
   memoized_.assign(universe, false);
@@ -151,7 +149,10 @@ std::uint32_t PreservationSearch::within_one_schema(std::uint32_t dep) const {
 // closures stored early on a ladder of 8,000 levels took every id, the
 // lemmas that spare each probe a walk back over the ladder found none left,
 // and the run went from 1 s at 4,000 levels to 278 s. Without lemmas a
-// look repeats in every search that needs it, so they get the most. Stored
+// look repeats in every search that needs it, so they get the most: four
+// times the budget, each lemma counted with what its rule costs beside its
+// ids (with twice, the 2-name ladder of 4,000 levels took 23.9 G
+// instructions instead of 9.5 G). Stored
 // closures get one and a half times the budget: with the budget alone the
 // 2-name ladder of 4,000 levels took 9.61 G instructions, with that share
 // 9.08 G, and with twice the budget 8.91 G but 4.2 bytes per input byte at
@@ -161,7 +162,8 @@ std::uint32_t PreservationSearch::within_one_schema(std::uint32_t dep) const {
 bool PreservationSearch::affordable(Pool pool, std::size_t ids) const {
   switch (pool) {
     case kLemmas:
-      return lemma_ids_ + ids <= kLemmaShare * budget_;
+      return lemma_ids_ + kRuleCost * lemma_count_ + ids <=
+             kLemmaShare * budget_;
     case kClosures:
       return all_.own_ids() + ids <= budget_ + budget_ / 2;
     case kMemos:
@@ -170,21 +172,57 @@ bool PreservationSearch::affordable(Pool pool, std::size_t ids) const {
   return false;
 }
 
-std::uint32_t PreservationSearch::store_closure(IdList& members) {
-  std::sort(members.begin(), members.end());
-  std::uint64_t hash = hash_ids(members);
-  auto [first, last] = closures_.equal_range(hash);
+std::uint32_t PreservationSearch::find_set(const RuleIndex& index,
+                                           const SetsByHash& sets, IdSpan ids,
+                                           std::uint64_t hash) {
+  auto [first, last] = sets.equal_range(hash);
   for (auto it = first; it != last; ++it) {
-    IdSpan stored = all_.set_members(it->second);
-    if (std::equal(stored.begin(), stored.end(), members.begin(),
-                   members.end())) {
+    IdSpan stored = index.set_members(it->second);
+    if (std::equal(stored.begin(), stored.end(), ids.begin(), ids.end())) {
       return it->second;
     }
   }
-  if (!affordable(kClosures, members.size())) return kNoSet;
-  std::uint32_t set = all_.add_set(members);
+  return kNoSet;
+}
+
+std::uint32_t PreservationSearch::store_closure(IdList& members) {
+  std::sort(members.begin(), members.end());
+  std::uint64_t hash = hash_ids(members);
+  std::uint32_t set = find_set(all_, closures_, members, hash);
+  if (set != kNoSet || !affordable(kClosures, members.size())) return set;
+  set = all_.add_set(members);
   closures_.emplace(hash, set);
   return set;
+}
+
+// A lemma that gains many ids has them as a stored set of known_, kept once
+// however many lemmas lead to it: on the scan look every probe's look gains
+// the same 2,000 ids from a start of its own, and a copy each took 3 bytes
+// per input byte. Explain mode keeps every lemma a rule of its own, as
+// derive reads it.
+void PreservationSearch::add_lemma(std::uint32_t schema) {
+  const std::size_t cost = start_.size() + kRuleCost;
+  if (options_.explain || start_.size() < 2 || gained_.size() < kSetLemmaSize) {
+    if (!affordable(kLemmas, cost + gained_.size())) return;
+    known_.add_rule(start_, gained_);
+    lemma_ids_ += start_.size() + gained_.size();
+    ++lemma_count_;
+    if (options_.explain) lemma_schema_.push_back(schema);
+    return;
+  }
+  const std::uint64_t hash = hash_ids(gained_);
+  std::uint32_t set = find_set(known_, lemma_sets_, gained_, hash);
+  if (set == kNoSet) {
+    if (!affordable(kLemmas, cost + 1 + gained_.size())) return;
+    set = known_.add_set(gained_);
+    lemma_sets_.emplace(hash, set);
+    lemma_ids_ += gained_.size();
+  } else if (!affordable(kLemmas, cost + 1)) {
+    return;
+  }
+  known_.add_set_rule(start_, set);
+  lemma_ids_ += start_.size() + 1;
+  ++lemma_count_;
 }
 
 // Any closed set that holds z bounds every look as closure(X) does: each
@@ -368,12 +406,7 @@ bool PreservationSearch::look(std::uint32_t schema) {
       all_.add_set_rule(start_, bound_set_);
     }
   }
-  if (options_.lemmas && !gained_.empty() &&
-      affordable(kLemmas, start_.size() + gained_.size())) {
-    known_.add_rule(start_, gained_);
-    lemma_ids_ += start_.size() + gained_.size();
-    if (options_.explain) lemma_schema_.push_back(schema);
-  }
+  if (options_.lemmas && !gained_.empty()) add_lemma(schema);
   state_[schema].looked_at =
       static_cast<std::uint32_t>(start_.size() + gained_.size());
   if (options_.explain && !gained_.empty()) {
@@ -409,6 +442,7 @@ void PreservationSearch::memoize(IdSpan ids) {
 
 bool PreservationSearch::in_some_schema(AttributeId id) const {
   return schemas_of_begin_[id] != schemas_of_begin_[id + 1] ||
+         (!problem_.alone.empty() && problem_.alone[id]) ||
          (!added_of_.empty() && !added_of_[id].empty());
 }
 

@@ -68,7 +68,7 @@ struct SearchOptions {
   // plus budget_floor, so that they never cost more than a constant times
   // the input.
   double budget_per_id = 0.5;
-  std::size_t budget_floor = std::size_t{1} << 14;
+  std::size_t budget_floor = std::size_t{1} << 12;
 };
 
 inline constexpr std::uint32_t kNoSchema = UINT32_MAX;
@@ -129,8 +129,15 @@ class PreservationSearch {
   // Lemmas may take this many times the budget; see affordable for the
   // other pools' shares.
   static constexpr std::size_t kLemmaShare = 4;
+  // What a rule costs beside its ids, in ids: its sides' offset and length,
+  // and its entry, link and scan mark in the index.
+  static constexpr std::size_t kRuleCost = 4;
   bool affordable(Pool pool, std::size_t ids) const;
+  using SetsByHash = std::unordered_multimap<std::uint64_t, std::uint32_t>;
+  static std::uint32_t find_set(const RuleIndex& index, const SetsByHash& sets,
+                                IdSpan ids, std::uint64_t hash);
   std::uint32_t store_closure(IdList& members);
+  void add_lemma(std::uint32_t schema);
   std::uint32_t* bounds_of(AttributeId id);
   bool reuse_bound(IdSpan ids);
   void remember_bound(std::uint32_t set);
@@ -152,6 +159,7 @@ class PreservationSearch {
   const SearchOptions options_;  // fixed
   std::size_t budget_ = 0;       // fixed: ids for each pool
   std::size_t lemma_ids_ = 0;    // growing: ids of known_'s lemmas
+  std::size_t lemma_count_ = 0;  // growing: known_'s lemmas
   // The sub-schemas holding each id: schemas_of_[schemas_of_begin_[id] ..].
   std::vector<std::uint32_t> schemas_of_begin_;  // fixed
   std::vector<std::uint32_t> schemas_of_;        // fixed
@@ -173,7 +181,12 @@ class PreservationSearch {
   RuleIndex all_;    // growing: every dependency, then stored closures
   RuleIndex known_;  // growing: dependencies shown preserved, lemmas
   // Stored closures by a hash of their members, so that each is kept once.
-  std::unordered_multimap<std::uint64_t, std::uint32_t> closures_;  // growing
+  SetsByHash closures_;  // growing
+  // Lemmas' stored sets in known_ by a hash of their members, each kept
+  // once; lemmas of two start ids or more that gain kSetLemmaSize ids or
+  // more have them so.
+  SetsByHash lemma_sets_;  // growing
+  static constexpr std::size_t kSetLemmaSize = 16;
   // The stored closures last used as bounds that hold an id, most recent
   // first, at kBoundsPerId an id: in dense dependency sets most left sides
   // grow to one of a few closures, and the closures that hold a left

@@ -201,7 +201,11 @@ Problem build(const Schemas& schemas, const Dependencies& dependencies,
   index = 0;
   for (const auto& schema : schemas) {
     interner.to_ids(schema, left_ids);
-    if (!left_ids.empty()) {
+    if (left_ids.size() == 1 && detail == ProblemDetail::kIdsOnly) {
+      // A line of one name costs a bit of its id, not a list.
+      if (problem.alone.empty()) problem.alone.resize(problem.universe());
+      problem.alone[left_ids.front()] = true;
+    } else if (!left_ids.empty()) {
       problem.schemas.add(left_ids);
       if (detail == ProblemDetail::kFull) {
         problem.schema_origin.push_back(origin(index));
