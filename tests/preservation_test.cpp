@@ -10,6 +10,7 @@
 #include "analysis/attribute_sets.h"
 #include "escaped.h"
 #include "frontend/input_reader.h"
+#include "option_table.h"
 #include "random_inputs.h"
 #include "reference_model.h"
 
@@ -105,54 +106,6 @@ TEST(PreservationTest, LargeRingsInBothOrders) {
     EXPECT_FALSE(procedure(lists.decomposition, lists.dependencies))
         << "reversed=" << reversed;
   }
-}
-
-// The search's shortcuts, each off, and its budgets at zero: none may
-// change a verdict.
-struct NamedOptions {
-  const char* name;
-  SearchOptions options;
-};
-
-std::vector<NamedOptions> option_table() {
-  std::vector<NamedOptions> table = {{"default", {}}};
-  auto with = [&table](const char* name, auto change) {
-    SearchOptions options;
-    change(options);
-    table.push_back({name, options});
-  };
-  with("no settling", [](SearchOptions& o) { o.settle_within_schema = false; });
-  with("no proven", [](SearchOptions& o) { o.apply_proven = false; });
-  with("no lemmas", [](SearchOptions& o) { o.lemmas = false; });
-  with("no stored closures",
-       [](SearchOptions& o) { o.store_closures = false; });
-  with("no bound", [](SearchOptions& o) { o.bound_looks = false; });
-  with("no memo", [](SearchOptions& o) { o.memoize = false; });
-  with("memo one by one", [](SearchOptions& o) { o.unit_closures = false; });
-  with("bound at once", [](SearchOptions& o) { o.look_slack = 0; });
-  with("known rules give up at once",
-       [](SearchOptions& o) { o.known_slack = 0; });
-  with("known rules never give up",
-       [](SearchOptions& o) { o.known_slack = SIZE_MAX; });
-  with("known rules paused at once",
-       [](SearchOptions& o) { o.known_pause = 0; });
-  with("known rules paused after one id",
-       [](SearchOptions& o) { o.known_pause = 1; });
-  with("known rules never paused",
-       [](SearchOptions& o) { o.known_pause = SIZE_MAX; });
-  with("zero budget", [](SearchOptions& o) {
-    o.budget_per_id = 0;
-    o.budget_floor = 0;
-  });
-  with("tiny budget", [](SearchOptions& o) {
-    o.budget_per_id = 0.5;
-    o.budget_floor = 4;
-  });
-  with("all off", [](SearchOptions& o) {
-    o = SearchOptions{false, false, false, false, false, false, false,
-                      false, 0,     0,     0,     0,     0};
-  });
-  return table;
 }
 
 TEST(PreservationTest, MatchesReferenceOnRandomInputs) {

@@ -11,6 +11,18 @@ namespace tiskorumo {
 
 namespace {
 
+// slack + per_id * ids, or SIZE_MAX where that does not fit.
+std::size_t allowance(std::size_t slack, std::size_t per_id, std::size_t ids) {
+  if (per_id != 0 && ids > (SIZE_MAX - slack) / per_id) return SIZE_MAX;
+  return slack + per_id * ids;
+}
+
+// ids times share, or SIZE_MAX where that does not fit.
+std::size_t scaled(double share, std::size_t ids) {
+  const double product = share * static_cast<double>(ids);
+  return product >= 0x1p63 ? SIZE_MAX : static_cast<std::size_t>(product);
+}
+
 std::uint64_t hash_ids(IdSpan ids) {
   std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ ids.size();
   for (AttributeId id : ids) {
@@ -36,9 +48,12 @@ PreservationSearch::PreservationSearch(const Problem& problem,
   const std::size_t universe = problem.universe();
   const std::size_t input_ids =
       problem.dependencies.id_count() + problem.schemas.id_count();
-  budget_ = static_cast<std::size_t>(options.budget_per_id *
-                                     static_cast<double>(input_ids)) +
-            (options.budget_per_id > 0 ? options.budget_floor : 0);
+  const std::size_t budget =
+      allowance(options.budget_per_id > 0 ? options.budget_floor : 0, 1,
+                scaled(options.budget_per_id, input_ids));
+  closure_cap_ = scaled(options.closure_share, budget);
+  memo_cap_ = scaled(options.memo_share, budget);
+  lemma_cap_ = scaled(options.lemma_share, budget);
 
   // Offsets are 32 bits; as many ids of sub-schemas cannot be held anyway.
   if (problem.schemas.id_count() >= UINT32_MAX) throw std::bad_alloc();
@@ -101,7 +116,7 @@ PreservationSearch::PreservationSearch(const Problem& problem,
   // Over a small universe, what every id grows to under the dependencies
   // settled so far is found in one go, for far less than a closure an id.
   if (options.memoize && options.unit_closures &&
-      universe <= kUnitClosureLimit) {
+      universe <= options.unit_closure_limit) {
     unit_ =
         unit_closures(problem.dependencies, settled, universe, options.explain);
     for (AttributeId id = 0; id < universe; ++id) {
@@ -162,12 +177,11 @@ std::uint32_t PreservationSearch::within_one_schema(std::uint32_t dep) const {
 bool PreservationSearch::affordable(Pool pool, std::size_t ids) const {
   switch (pool) {
     case kLemmas:
-      return lemma_ids_ + kRuleCost * lemma_count_ + ids <=
-             kLemmaShare * budget_;
+      return allowance(lemma_ids_ + ids, kRuleCost, lemma_count_) <= lemma_cap_;
     case kClosures:
-      return all_.own_ids() + ids <= budget_ + budget_ / 2;
+      return all_.own_ids() + ids <= closure_cap_;
     case kMemos:
-      return known_.own_ids() - lemma_ids_ + ids <= budget_ / 2;
+      return known_.own_ids() - lemma_ids_ + ids <= memo_cap_;
   }
   return false;
 }
@@ -202,7 +216,8 @@ std::uint32_t PreservationSearch::store_closure(IdList& members) {
 // derive reads it.
 void PreservationSearch::add_lemma(std::uint32_t schema) {
   const std::size_t cost = start_.size() + kRuleCost;
-  if (options_.explain || start_.size() < 2 || gained_.size() < kSetLemmaSize) {
+  if (options_.explain || start_.size() < 2 ||
+      gained_.size() < options_.set_lemma_size) {
     if (!affordable(kLemmas, cost + gained_.size())) return;
     known_.add_rule(start_, gained_);
     lemma_ids_ += start_.size() + gained_.size();
@@ -234,14 +249,15 @@ std::uint32_t* PreservationSearch::bounds_of(AttributeId id) {
   auto key = std::lower_bound(bound_keys_.begin(), bound_keys_.end(), id);
   if (key == bound_keys_.end() || *key != id) return nullptr;
   return &bounds_of_[static_cast<std::size_t>(key - bound_keys_.begin()) *
-                     kBoundsPerId];
+                     options_.bounds_per_id];
 }
 
 bool PreservationSearch::reuse_bound(IdSpan ids) {
   if (ids.empty()) return false;
   std::uint32_t* slots = bounds_of(ids.front());
   if (slots == nullptr) return false;
-  for (std::size_t k = 0; k < kBoundsPerId && slots[k] != kNoSet; ++k) {
+  for (std::size_t k = 0; k < options_.bounds_per_id && slots[k] != kNoSet;
+       ++k) {
     const std::uint32_t set = slots[k];
     IdSpan members = all_.set_members(set);
     if (members.size() < ids.size()) continue;
@@ -264,12 +280,13 @@ bool PreservationSearch::reuse_bound(IdSpan ids) {
 
 void PreservationSearch::remember_bound(std::uint32_t set) {
   if (bounds_of_.empty()) {
-    bounds_of_.assign(bound_keys_.size() * kBoundsPerId, kNoSet);
+    bounds_of_.assign(bound_keys_.size() * options_.bounds_per_id, kNoSet);
   }
   for (AttributeId id : all_.set_members(set)) {
     std::uint32_t* slots = bounds_of(id);
     if (slots == nullptr) continue;
-    std::uint32_t* end = std::find(slots, slots + kBoundsPerId - 1, set);
+    std::uint32_t* end =
+        std::find(slots, slots + options_.bounds_per_id - 1, set);
     std::copy_backward(slots, end, end + 1);
     slots[0] = set;
   }
@@ -381,7 +398,9 @@ bool PreservationSearch::look(std::uint32_t schema) {
     // the dependency without it, and if not, the bound is computed and it
     // is taken again.
     if (!bounded_ && options_.bound_looks) {
-      limits.visit_limit = options_.look_slack + 4 * grown_.members.size();
+      limits.visit_limit =
+          allowance(options_.look_slack, options_.look_visits_per_id,
+                    grown_.members.size());
     }
     all_.start(look_, target_, limits);
     for (AttributeId id : start_) add_to_run(look_, id);
@@ -482,7 +501,7 @@ bool PreservationSearch::decide_again(std::uint32_t dep) {
       return true;
     }
   }
-  known_slack_ = std::min(options_.known_slack, kAgainSlack);
+  known_slack_ = std::min(options_.known_slack, options_.again_slack);
   const bool preserved = decide(dep);
   known_slack_ = options_.known_slack;
   return preserved;
@@ -500,13 +519,14 @@ bool PreservationSearch::decide(std::uint32_t dep) {
   grown_.keep_reasons = options_.explain;
   RunLimits limits;
   limits.limit_set_walks = true;
-  limits.set_walk_slack = kSetWalkSlack;
+  limits.set_walk_slack = options_.set_walk_slack;
   // The known rules only speed the search up, so a run of them that meets
   // far more rules than it gains ids gives up, and the looks go on alone:
   // over many dependencies and few attributes a whole closure under them
   // costs as much as all of them.
   limits.visit_limit = known_slack_;
-  limits.visits_per_member = known_slack_ == SIZE_MAX ? 0 : 8;
+  limits.visits_per_member =
+      known_slack_ == SIZE_MAX ? 0 : options_.known_visits_per_id;
   limit_by_bound(limits);
   known_.start(grown_, problem_.dependencies.right(dep), limits);
   grown_.pause_at = options_.known_pause;
@@ -534,8 +554,9 @@ bool PreservationSearch::search(std::uint32_t dep) {
   // meets many rules: the bound computed now lets such runs of later
   // searches stop once they are saturated.
   if (!bounded_ && options_.bound_looks &&
-      (gave_up ||
-       grown_.visits > options_.look_slack + 4 * grown_.members.size())) {
+      (gave_up || grown_.visits > allowance(options_.look_slack,
+                                            options_.look_visits_per_id,
+                                            grown_.members.size()))) {
     compute_bound();
   }
   note_joined();
@@ -566,10 +587,8 @@ bool PreservationSearch::search(std::uint32_t dep) {
     }
     if (grown_.pause_at != SIZE_MAX) {
       known_step_ = std::max<std::size_t>(
-          1, known_step_ > SIZE_MAX / 2 ? SIZE_MAX : 2 * known_step_);
-      grown_.pause_at = grown_.processed > SIZE_MAX - known_step_
-                            ? SIZE_MAX
-                            : grown_.processed + known_step_;
+          1, allowance(0, options_.known_pause_growth, known_step_));
+      grown_.pause_at = allowance(grown_.processed, 1, known_step_);
     }
     if (grown_.missing == 0 || known_.propagate(grown_)) {
       if (options_.apply_proven) known_.add_shared(dep);

@@ -38,8 +38,12 @@
 
 namespace tiskorumo {
 
-// Each shortcut can be turned off; the verdict never depends on them.
+// The search's switches and every constant that tunes it, each with the
+// measurement or the reason behind its value. None changes a verdict: the
+// randomized comparison and the fuzzer vary every field, the numbers at
+// zero, at their default and large.
 struct SearchOptions {
+  // Each shortcut can be turned off.
   bool settle_within_schema = true;
   bool apply_proven = true;
   bool lemmas = true;
@@ -51,24 +55,56 @@ struct SearchOptions {
   // look gave, where each lemma came from. Single ids' closures are then
   // stored only where found all at once, with how they were reached.
   bool explain = false;
-  // Visits an unbounded look may take, beyond four per id of z, before the
-  // bound is computed.
+
+  // Visits an unbounded look may take, look_slack plus look_visits_per_id
+  // for each id of z, before the bound is computed: by then the look has
+  // cost about what a closure of z, the bound, costs at least. Chosen by
+  // that argument; no other values were measured.
   std::size_t look_slack = 64;
-  // Visits a run of the known rules may take, beyond eight per id it
-  // gains, before it gives up; SIZE_MAX for no limit.
+  std::size_t look_visits_per_id = 4;
+  // Visits a run of the known rules may take, known_slack plus
+  // known_visits_per_id for each id it gains, before it gives up (SIZE_MAX:
+  // never): over many dependencies and few attributes a whole closure
+  // under them costs as much as all of them. A first decision runs them to
+  // their end; decide_again, which follows one, gives them again_slack.
   std::size_t known_slack = SIZE_MAX;
+  std::size_t known_visits_per_id = 8;
+  std::size_t again_slack = 256;
   // Ids of z the known rules take up before the first look, and after each
-  // look twice as many more; SIZE_MAX to run them to the end first. A
-  // target that looks reach sooner is then not left waiting behind a long
-  // run of rules.
+  // look known_pause_growth times as many more (SIZE_MAX: run them to the
+  // end first), so that a target that looks reach sooner is not left
+  // waiting behind a long run of rules; growing by a factor adds at most a
+  // logarithmic number of looks.
   std::size_t known_pause = 64;
-  // The budget in ids, of which each kind of fact the search stores may
-  // take a share (stored closures one and a half, single ids' closures a
-  // half, lemmas four): budget_per_id for every id of the problem's lists,
-  // plus budget_floor, so that they never cost more than a constant times
-  // the input.
+  std::size_t known_pause_growth = 2;
+  // Ids a run of z may walk in stored sets beyond one per id it holds and
+  // rule it visits, so that such sets never cost more than the run they
+  // serve.
+  std::size_t set_walk_slack = 64;
+  // The largest universe whose single ids' closures are found in one go:
+  // their bit matrix takes universe^2 bits, 8 KB at 256.
+  std::size_t unit_closure_limit = 256;
+  // Stored closures remembered as bounds for each first id of a left side:
+  // in dense dependency sets most left sides grow to one of a few closures.
+  std::size_t bounds_per_id = 4;
+  // Lemmas of two start ids or more that gain at least this many ids have
+  // them as a stored set kept once: on the scan look of 2,000 names every
+  // probe's look gained the same 2,000 ids, and a copy each took 3 bytes
+  // per input byte.
+  std::size_t set_lemma_size = 16;
+  // The budget in ids: budget_per_id for every id of the problem's lists,
+  // plus budget_floor, so that facts never cost more than a constant times
+  // the input. The floor's facts, some 100 KB, fit within what a trivial
+  // run leaves of the memory bound's 4 MiB; with 16,384 ids the inputs of
+  // 30 to 300 KB took up to 8 bytes per input byte, and the 2-name ladder
+  // of 2,000 levels 2.5% fewer instructions.
   double budget_per_id = 0.5;
   std::size_t budget_floor = std::size_t{1} << 12;
+  // Each kind of fact stored takes at most its share of the budget; see
+  // affordable for the measurements behind them.
+  double closure_share = 1.5;
+  double memo_share = 0.5;
+  double lemma_share = 4;
 };
 
 inline constexpr std::uint32_t kNoSchema = UINT32_MAX;
@@ -126,11 +162,9 @@ class PreservationSearch {
   // What a budget is kept for: closures stored in all_, lemmas and
   // single ids' closures in known_.
   enum Pool { kClosures, kLemmas, kMemos };
-  // Lemmas may take this many times the budget; see affordable for the
-  // other pools' shares.
-  static constexpr std::size_t kLemmaShare = 4;
   // What a rule costs beside its ids, in ids: its sides' offset and length,
-  // and its entry, link and scan mark in the index.
+  // and its entry, link and scan mark in the index. A measure of the
+  // layout, not a tuning.
   static constexpr std::size_t kRuleCost = 4;
   bool affordable(Pool pool, std::size_t ids) const;
   using SetsByHash = std::unordered_multimap<std::uint64_t, std::uint32_t>;
@@ -157,7 +191,10 @@ class PreservationSearch {
 
   const Problem& problem_;       // fixed
   const SearchOptions options_;  // fixed
-  std::size_t budget_ = 0;       // fixed: ids for each pool
+  // The most ids each pool may take: its share of the budget.
+  std::size_t closure_cap_ = 0;  // fixed
+  std::size_t memo_cap_ = 0;     // fixed
+  std::size_t lemma_cap_ = 0;    // fixed
   std::size_t lemma_ids_ = 0;    // growing: ids of known_'s lemmas
   std::size_t lemma_count_ = 0;  // growing: known_'s lemmas
   // The sub-schemas holding each id: schemas_of_[schemas_of_begin_[id] ..].
@@ -183,31 +220,19 @@ class PreservationSearch {
   // Stored closures by a hash of their members, so that each is kept once.
   SetsByHash closures_;  // growing
   // Lemmas' stored sets in known_ by a hash of their members, each kept
-  // once; lemmas of two start ids or more that gain kSetLemmaSize ids or
-  // more have them so.
+  // once (see SearchOptions::set_lemma_size).
   SetsByHash lemma_sets_;  // growing
-  static constexpr std::size_t kSetLemmaSize = 16;
   // The stored closures last used as bounds that hold an id, most recent
-  // first, at kBoundsPerId an id: in dense dependency sets most left sides
-  // grow to one of a few closures, and the closures that hold a left
-  // side's first id are where a bound for it is found. Kept only for the
-  // first ids of the left sides that searches start from, ascending in
+  // first, at SearchOptions::bounds_per_id an id: the closures that hold a
+  // left side's first id are where a bound for it is found. Kept only for
+  // the first ids of the left sides that searches start from, ascending in
   // bound_keys_, as those are the only ids a bound is asked for.
-  static constexpr std::size_t kBoundsPerId = 4;
   std::vector<AttributeId> bound_keys_;  // fixed
-  // Made at the first bound remembered, kBoundsPerId slots a key.
+  // Made at the first bound remembered, bounds_per_id slots a key.
   std::vector<std::uint32_t> bounds_of_;  // growing
 
-  // The most ids for which every id's closure is found in one go.
-  static constexpr std::size_t kUnitClosureLimit = 256;
-  // Ids a run of z may walk in stored sets beyond one per id and visit.
-  static constexpr std::size_t kSetWalkSlack = 64;
   // The start reason of ids that every grown set holds from the outset.
   static constexpr std::uint32_t kBaseReason = 1;
-
-  // Visits a run of the known rules may take in decide_again, beyond eight
-  // per id it gains.
-  static constexpr std::size_t kAgainSlack = 256;
 
   // The current search.
   IdSpan left_;  // X

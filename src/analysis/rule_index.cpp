@@ -164,6 +164,13 @@ void RuleIndex::start(ClosureRun& run, IdSpan target, const RunLimits& limits) {
   run.reasons.clear();
   run.source = encode({ReasonKind::kStart, 0});
   run.limits = limits;
+  // No count of visits can pass the limit then, and the sum in propagate
+  // cannot wrap.
+  if (limits.visits_per_member > 0) {
+    run.limits.visits_per_member = std::min(
+        limits.visits_per_member,
+        (SIZE_MAX - limits.visit_limit) / std::max<std::size_t>(1, universe_));
+  }
   run.processed = 0;
   run.target.assign(target.begin(), target.end());
   run.lacking_from = 0;
