@@ -23,6 +23,12 @@ std::size_t scaled(double share, std::size_t ids) {
   return product >= 0x1p63 ? SIZE_MAX : static_cast<std::size_t>(product);
 }
 
+// The core group of the k-th of n start ids of a look: each its own while
+// they fit in 64, then 64 runs of them.
+std::uint64_t start_group(std::size_t k, std::size_t n) {
+  return std::uint64_t{1} << (n <= 64 ? k : k * 64 / n);
+}
+
 std::uint64_t hash_ids(IdSpan ids) {
   std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ ids.size();
   for (AttributeId id : ids) {
@@ -214,13 +220,13 @@ std::uint32_t PreservationSearch::store_closure(IdList& members) {
 // the same 2,000 ids from a start of its own, and a copy each took 3 bytes
 // per input byte. Explain mode keeps every lemma a rule of its own, as
 // derive reads it.
-void PreservationSearch::add_lemma(std::uint32_t schema) {
-  const std::size_t cost = start_.size() + kRuleCost;
-  if (options_.explain || start_.size() < 2 ||
+void PreservationSearch::add_lemma(std::uint32_t schema, IdSpan left) {
+  const std::size_t cost = left.size() + kRuleCost;
+  if (options_.explain || left.size() < 2 ||
       gained_.size() < options_.set_lemma_size) {
     if (!affordable(kLemmas, cost + gained_.size())) return;
-    known_.add_rule(start_, gained_);
-    lemma_ids_ += start_.size() + gained_.size();
+    known_.add_rule(left, gained_);
+    lemma_ids_ += left.size() + gained_.size();
     ++lemma_count_;
     if (options_.explain) lemma_schema_.push_back(schema);
     return;
@@ -235,8 +241,8 @@ void PreservationSearch::add_lemma(std::uint32_t schema) {
   } else if (!affordable(kLemmas, cost + 1)) {
     return;
   }
-  known_.add_set_rule(start_, set);
-  lemma_ids_ += start_.size() + 1;
+  known_.add_set_rule(left, set);
+  lemma_ids_ += left.size() + 1;
   ++lemma_count_;
 }
 
@@ -402,8 +408,13 @@ bool PreservationSearch::look(std::uint32_t schema) {
           allowance(options_.look_slack, options_.look_visits_per_id,
                     grown_.members.size());
     }
+    limits.keep_cores = options_.lemmas && !options_.explain;
     all_.start(look_, target_, limits);
-    for (AttributeId id : start_) add_to_run(look_, id);
+    for (std::size_t k = 0; k < start_.size(); ++k) {
+      look_.core_source = start_group(k, start_.size());
+      add_to_run(look_, start_[k]);
+    }
+    look_.core_source = 0;
     reached = all_.propagate(look_);
     if (look_.aborted) return false;
   }
@@ -414,18 +425,39 @@ bool PreservationSearch::look(std::uint32_t schema) {
   }
   if (options_.store_closures && affordable(kClosures, start_.size())) {
     if (!reached) {
-      // The run went to its end: look_ holds closure(z ∩ r).
+      // The run went to its end: look_ holds closure(z ∩ r). What it adds
+      // to z ∩ r lies in the closure of its core, which runs that fire the
+      // set give those members.
+      std::uint64_t groups = 0;
+      if (look_.limits.keep_cores) {
+        for (AttributeId id : look_.members) {
+          if (!std::binary_search(start_.begin(), start_.end(), id)) {
+            groups |= look_.core_of[id];
+          }
+        }
+      }
       IdList members = look_.members;
       std::uint32_t set = store_closure(members);
       if (set != kNoSet && affordable(kClosures, start_.size())) {
-        all_.add_set_rule(start_, set);
+        if (!look_.limits.keep_cores) groups = ~std::uint64_t{0};
+        all_.add_set_rule(start_, set, core_part(groups));
       }
     } else if (look_.reached_bound) {
       // closure(z ∩ r) holds the bound, and lies within it.
       all_.add_set_rule(start_, bound_set_);
     }
   }
-  if (options_.lemmas && !gained_.empty()) add_lemma(schema);
+  if (options_.lemmas && !gained_.empty()) {
+    // A lemma needs only the start ids that what it gains needs: a start
+    // id that took no part, as a name of a probe's own, would keep it from
+    // every other search.
+    std::uint64_t groups = ~std::uint64_t{0};
+    if (look_.limits.keep_cores) {
+      groups = 0;
+      for (AttributeId id : gained_) groups |= look_.core_of[id];
+    }
+    add_lemma(schema, core_part(groups));
+  }
   state_[schema].looked_at =
       static_cast<std::uint32_t>(start_.size() + gained_.size());
   if (options_.explain && !gained_.empty()) {
@@ -440,6 +472,17 @@ bool PreservationSearch::look(std::uint32_t schema) {
   }
   for (AttributeId id : gained_) add_to_run(grown_, id);
   return true;
+}
+
+IdSpan PreservationSearch::core_part(std::uint64_t groups) {
+  if (groups == ~std::uint64_t{0}) return start_;
+  core_.clear();
+  for (std::size_t k = 0; k < start_.size(); ++k) {
+    if ((start_group(k, start_.size()) & groups) != 0) {
+      core_.push_back(start_[k]);
+    }
+  }
+  return core_.size() == start_.size() ? IdSpan(start_) : IdSpan(core_);
 }
 
 void PreservationSearch::memoize(IdSpan ids) {

@@ -171,7 +171,10 @@ class PreservationSearch {
   static std::uint32_t find_set(const RuleIndex& index, const SetsByHash& sets,
                                 IdSpan ids, std::uint64_t hash);
   std::uint32_t store_closure(IdList& members);
-  void add_lemma(std::uint32_t schema);
+  void add_lemma(std::uint32_t schema, IdSpan left);
+  // The start ids of the last look whose core groups are in groups, in
+  // core_ unless that is all of start_.
+  IdSpan core_part(std::uint64_t groups);
   std::uint32_t* bounds_of(AttributeId id);
   bool reuse_bound(IdSpan ids);
   void remember_bound(std::uint32_t set);
@@ -278,6 +281,7 @@ class PreservationSearch {
   IdList start_;                         // scratch: z ∩ r of a look
   IdList target_;                        // scratch: what a look may add
   IdList gained_;                        // scratch: what a look added
+  IdList core_;                          // scratch: a part of start_
   // Explain mode: the looks of the current search that gained something,
   // as sub-schema, start and gain; ids in look_ids_.
   struct LookRecord {

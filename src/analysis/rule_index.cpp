@@ -62,13 +62,15 @@ std::uint32_t RuleIndex::add_set(IdSpan members) {
   return set;
 }
 
-void RuleIndex::add_set_rule(IdSpan left, std::uint32_t set) {
+void RuleIndex::add_set_rule(IdSpan left, std::uint32_t set, IdSpan core) {
   if (left.size() == 1) {
     if (unit_set_.empty()) unit_set_.assign(universe_, kNoSet);
     unit_set_[left.front()] = set;
     return;
   }
-  std::uint32_t rule = own_.add(left, IdSpan(&set, 1));
+  set_rule_right_.assign(1, set);
+  set_rule_right_.insert(set_rule_right_.end(), core.begin(), core.end());
+  std::uint32_t rule = own_.add(left, set_rule_right_);
   add_entry(kToSet, rule, left);
 }
 
@@ -89,8 +91,20 @@ RuleIndex::EntryRule RuleIndex::entry_rule(std::uint32_t entry) const {
 
 // Inline in propagate, which has decoded the entry already: a call per
 // firing was a fifth of the time on a ladder of 1,000 levels.
+std::uint64_t RuleIndex::core_of_left(Ref ref, const ClosureRun& run) const {
+  IdSpan ids = left_of(ref);
+  if (ref.kind == kToSet && own_.right(ref.rule).size() > 1) {
+    ids = own_.right(ref.rule).subspan(1);
+  }
+  std::uint64_t core = 0;
+  for (AttributeId id : ids) core |= run.core_of[id];
+  return core;
+}
+
 inline void RuleIndex::fire(std::uint32_t entry, Ref ref, ClosureRun& run) {
   const std::uint32_t caller_source = run.source;
+  const std::uint64_t caller_core = run.core_source;
+  if (run.limits.keep_cores) run.core_source = core_of_left(ref, run);
   run.source = encode({ReasonKind::kEntry, entry});
   if (ref.kind == kToSet) {
     fire_set(own_.right(ref.rule).front(), run);
@@ -100,6 +114,7 @@ inline void RuleIndex::fire(std::uint32_t entry, Ref ref, ClosureRun& run) {
     for (AttributeId id : ids) add_to_run(run, id);
   }
   run.source = caller_source;
+  run.core_source = caller_core;
 }
 
 // Whether members hold every target id that the run lacks. Walking the
@@ -145,7 +160,12 @@ void RuleIndex::fire_set(std::uint32_t set, ClosureRun& run) {
   }
   run.set_walks += members.size();
   sets_added_.mark(set);
-  for (AttributeId id : members) add_to_run(run, id);
+  // Only the members outside the rule's left side lie in the closure of
+  // the rule's core, and those are the ones not yet in: the others keep
+  // their cores.
+  for (AttributeId id : members) {
+    if (!in_run(run, id)) add_to_run(run, id);
+  }
 }
 
 void RuleIndex::start(ClosureRun& run, IdSpan target, const RunLimits& limits) {
@@ -170,6 +190,10 @@ void RuleIndex::start(ClosureRun& run, IdSpan target, const RunLimits& limits) {
     run.limits.visits_per_member = std::min(
         limits.visits_per_member,
         (SIZE_MAX - limits.visit_limit) / std::max<std::size_t>(1, universe_));
+  }
+  run.core_source = 0;
+  if (limits.keep_cores && run.core_of.size() != universe_) {
+    run.core_of.assign(universe_, 0);
   }
   run.processed = 0;
   run.target.assign(target.begin(), target.end());
@@ -196,9 +220,12 @@ bool RuleIndex::propagate(ClosureRun& run) {
     AttributeId joined = run.members[run.processed++];
     if (!unit_set_.empty() && unit_set_[joined] != kNoSet) {
       const std::uint32_t caller_source = run.source;
+      const std::uint64_t caller_core = run.core_source;
       run.source = encode({ReasonKind::kUnitSet, joined});
+      if (run.limits.keep_cores) run.core_source = run.core_of[joined];
       fire_set(unit_set_[joined], run);
       run.source = caller_source;
+      run.core_source = caller_core;
       if ((has_target && run.missing == 0) || run.saturated) {
         return run.missing == 0;
       }

@@ -15,6 +15,7 @@
 #ifndef TISKORUMO_ANALYSIS_RULE_INDEX_H_
 #define TISKORUMO_ANALYSIS_RULE_INDEX_H_
 
+#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -72,6 +73,8 @@ struct RunLimits {
   // more.
   const std::vector<std::uint64_t>* saturation = nullptr;
   std::size_t saturation_size = 0;
+  // When set, the run keeps each member's core (ClosureRun::core_of).
+  bool keep_cores = false;
 };
 
 // The state of one run: its set, and what is left to do. The progress
@@ -105,6 +108,15 @@ struct ClosureRun {
   bool keep_reasons = false;
   std::vector<std::uint32_t> reasons;
   std::uint32_t source = encode({ReasonKind::kStart, 0});
+  // When limits.keep_cores, per id, valid for members: a mask of groups of
+  // the ids the caller started from, such that the member lies in the
+  // closure of those groups' ids. Ids that add_to_run adds take
+  // core_source: the caller's group for a start id, and while a rule fires,
+  // the union of its left ids' masks. An id that a rule of fewer groups
+  // adds again takes that rule's mask, so that a first reason through ids
+  // that took no part gives way to one that needs fewer.
+  std::vector<std::uint64_t> core_of;
+  std::uint64_t core_source = 0;
 };
 
 // Bitsets over ids, a word per 64 ids.
@@ -128,8 +140,15 @@ inline bool in_run(const ClosureRun& run, AttributeId id) {
 // Adds id to the set of the run, for propagate to take from. Inline, as the
 // innermost step of every closure.
 inline void add_to_run(ClosureRun& run, AttributeId id) {
-  if (in_run(run, id)) return;
+  if (in_run(run, id)) {
+    if (run.limits.keep_cores &&
+        std::popcount(run.core_source) < std::popcount(run.core_of[id])) {
+      run.core_of[id] = run.core_source;
+    }
+    return;
+  }
   set_bit(run.in_set, id);
+  if (run.limits.keep_cores) run.core_of[id] = run.core_source;
   run.members.push_back(id);
   if (run.keep_reasons) run.reasons.push_back(run.source);
   if (has_bit(run.in_target, id)) --run.missing;
@@ -154,8 +173,10 @@ class RuleIndex {
   std::uint32_t add_set(IdSpan members);
   // Adds left -> the stored set. A rule from one id replaces any earlier
   // one from that id, and is fired as soon as the id is taken up in a run,
-  // before the id's watch list.
-  void add_set_rule(IdSpan left, std::uint32_t set);
+  // before the id's watch list. core, when not empty, is a part of left
+  // whose closure holds every member of the set outside left, ascending:
+  // runs that keep cores give those members its mask.
+  void add_set_rule(IdSpan left, std::uint32_t set, IdSpan core = {});
 
   IdSpan set_members(std::uint32_t set) const { return sets_[set]; }
 
@@ -199,6 +220,7 @@ class RuleIndex {
   IdSpan left_of(Ref ref) const;
   void fire(std::uint32_t entry, Ref ref, ClosureRun& run);
   void fire_set(std::uint32_t set, ClosureRun& run);
+  std::uint64_t core_of_left(Ref ref, const ClosureRun& run) const;
   static bool holds_lacking(IdSpan members, ClosureRun& run);
 
   const RuleSides* shared_;  // fixed
@@ -206,6 +228,7 @@ class RuleIndex {
   // Copied rules, and set rules with their set's number as right side.
   RuleSides own_;                          // growing
   IdLists sets_;                           // growing
+  IdList set_rule_right_;                  // scratch: a set and its core
   Generations<std::uint16_t> sets_added_;  // scratch: sets wholly in the run
   // Entries below shared_count_ are the shared rules of the same numbers,
   // added or not; for each later entry, its kind in the top bits and its
