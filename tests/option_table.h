@@ -51,6 +51,7 @@ inline constexpr SizeField kSizes[] = {
     // Slots are made for every key; more than this would only take memory.
     {"bounds_per_id", &SearchOptions::bounds_per_id, 64},
     {"set_lemma_size", &SearchOptions::set_lemma_size, SIZE_MAX},
+    {"core_min_start", &SearchOptions::core_min_start, SIZE_MAX},
     {"budget_floor", &SearchOptions::budget_floor, SIZE_MAX},
 };
 inline constexpr ShareField kShares[] = {

@@ -81,6 +81,12 @@ PreservationSearch::PreservationSearch(const Problem& problem,
 
   const auto count = static_cast<std::uint32_t>(problem.dependencies.size());
   for (std::uint32_t dep = 0; dep < count; ++dep) all_.add_shared(dep);
+  determined_.assign(words_for(universe), 0);
+  for (std::uint32_t dep = 0; dep < count; ++dep) {
+    for (AttributeId id : problem.dependencies.right(dep)) {
+      set_bit(determined_, id);
+    }
+  }
 
   // A sub-schema whose intersection with z is empty adds closure(∅) ∩ r;
   // that part is the same for every search and is added up front.
@@ -317,10 +323,18 @@ void PreservationSearch::load_bound(std::uint32_t set) {
 
 void PreservationSearch::compute_bound() {
   // closure(z) = closure(X), as z lies within it; starting from z is less
-  // work.
-  all_.start(bound_, {});
-  for (AttributeId id : grown_.members) add_to_run(bound_, id);
+  // work, and starting from X alone tells by the cores which ids of X the
+  // rest needs, for the rule from X to the bound.
+  RunLimits limits;
+  limits.keep_cores = keep_cores(left_.size());
+  all_.start(bound_, {}, limits);
+  if (limits.keep_cores) {
+    add_start(bound_, left_);
+  } else {
+    for (AttributeId id : grown_.members) add_to_run(bound_, id);
+  }
   all_.propagate(bound_);
+  const std::uint64_t groups = groups_outside(bound_, left_);
   bounded_ = true;
   bound_set_ = kNoSet;
   loaded_bound_ = kNoSet;
@@ -330,10 +344,14 @@ void PreservationSearch::compute_bound() {
     bound_set_ = store_closure(members);
   }
   if (bound_set_ != kNoSet) {
-    load_bound(bound_set_);
+    IdSpan core = core_part(left_, groups);
     if (affordable(kClosures, left_.size())) {
-      all_.add_set_rule(left_, bound_set_);
+      all_.add_set_rule(left_, bound_set_, core);
+      if (core.size() >= 2 && core.size() < left_.size()) {
+        store_core_closure(bound_set_, left_, core);
+      }
     }
+    load_bound(bound_set_);
     remember_bound(bound_set_);
   }
   // The sub-schemas touched so far counted their part of the bound as all
@@ -343,11 +361,15 @@ void PreservationSearch::compute_bound() {
 
 void PreservationSearch::count_bound(std::uint32_t schema) {
   IdSpan ids = this->schema(schema);
-  state_[schema].in_bound =
-      bounded_ ? static_cast<std::uint32_t>(std::count_if(
-                     ids.begin(), ids.end(),
-                     [this](AttributeId id) { return in_run(bound_, id); }))
-               : static_cast<std::uint32_t>(ids.size());
+  // Without a bound, z can still take only ids that some dependency
+  // determines: z holds the others it ever holds, those of X, already.
+  state_[schema].in_bound = static_cast<std::uint32_t>(
+      bounded_
+          ? std::count_if(ids.begin(), ids.end(),
+                          [this](AttributeId id) { return in_run(bound_, id); })
+          : std::count_if(ids.begin(), ids.end(), [this](AttributeId id) {
+              return has_bit(determined_, id) || in_run(grown_, id);
+            }));
 }
 
 void PreservationSearch::touch(std::uint32_t schema) {
@@ -388,7 +410,7 @@ bool PreservationSearch::look(std::uint32_t schema) {
     for (AttributeId id : this->schema(schema)) {
       if (in_run(grown_, id)) {
         start_.push_back(id);
-      } else if (!bounded_ || in_run(bound_, id)) {
+      } else if (bounded_ ? in_run(bound_, id) : has_bit(determined_, id)) {
         target_.push_back(id);
       }
     }
@@ -408,13 +430,9 @@ bool PreservationSearch::look(std::uint32_t schema) {
           allowance(options_.look_slack, options_.look_visits_per_id,
                     grown_.members.size());
     }
-    limits.keep_cores = options_.lemmas && !options_.explain;
+    limits.keep_cores = keep_cores(start_.size());
     all_.start(look_, target_, limits);
-    for (std::size_t k = 0; k < start_.size(); ++k) {
-      look_.core_source = start_group(k, start_.size());
-      add_to_run(look_, start_[k]);
-    }
-    look_.core_source = 0;
+    add_start(look_, start_);
     reached = all_.propagate(look_);
     if (look_.aborted) return false;
   }
@@ -424,23 +442,21 @@ bool PreservationSearch::look(std::uint32_t schema) {
     if (in_run(look_, id)) gained_.push_back(id);
   }
   if (options_.store_closures && affordable(kClosures, start_.size())) {
-    if (!reached) {
+    // A closure that adds nothing to z ∩ r gives no rule worth a visit;
+    // a look from the same start again would add such a rule once more.
+    if (!reached && look_.members.size() > start_.size()) {
       // The run went to its end: look_ holds closure(z ∩ r). What it adds
       // to z ∩ r lies in the closure of its core, which runs that fire the
       // set give those members.
-      std::uint64_t groups = 0;
-      if (look_.limits.keep_cores) {
-        for (AttributeId id : look_.members) {
-          if (!std::binary_search(start_.begin(), start_.end(), id)) {
-            groups |= look_.core_of[id];
-          }
-        }
-      }
+      const std::uint64_t groups = groups_outside(look_, start_);
       IdList members = look_.members;
       std::uint32_t set = store_closure(members);
       if (set != kNoSet && affordable(kClosures, start_.size())) {
-        if (!look_.limits.keep_cores) groups = ~std::uint64_t{0};
-        all_.add_set_rule(start_, set, core_part(groups));
+        IdSpan core = core_part(start_, groups);
+        all_.add_set_rule(start_, set, core);
+        if (core.size() >= 2 && core.size() < start_.size()) {
+          store_core_closure(set, start_, core);
+        }
       }
     } else if (look_.reached_bound) {
       // closure(z ∩ r) holds the bound, and lies within it.
@@ -456,7 +472,7 @@ bool PreservationSearch::look(std::uint32_t schema) {
       groups = 0;
       for (AttributeId id : gained_) groups |= look_.core_of[id];
     }
-    add_lemma(schema, core_part(groups));
+    add_lemma(schema, core_part(start_, groups));
   }
   state_[schema].looked_at =
       static_cast<std::uint32_t>(start_.size() + gained_.size());
@@ -474,15 +490,67 @@ bool PreservationSearch::look(std::uint32_t schema) {
   return true;
 }
 
-IdSpan PreservationSearch::core_part(std::uint64_t groups) {
-  if (groups == ~std::uint64_t{0}) return start_;
-  core_.clear();
-  for (std::size_t k = 0; k < start_.size(); ++k) {
-    if ((start_group(k, start_.size()) & groups) != 0) {
-      core_.push_back(start_[k]);
+// What closure(S) adds to S lies in the closure of S's core C, so the rule
+// C -> closure(S) without the ids of S outside C holds; it fires in every
+// later search whose z holds C, however the rest of S differs, where the
+// rule from S fires only for S. The set is not closed, so it is kept apart
+// from the stored closures, which bounds use, and each is kept once.
+void PreservationSearch::store_core_closure(std::uint32_t closure, IdSpan start,
+                                            IdSpan core) {
+  IdSpan members = all_.set_members(closure);
+  core_set_ids_.clear();
+  for (AttributeId id : members) {
+    if (std::binary_search(core.begin(), core.end(), id) ||
+        !std::binary_search(start.begin(), start.end(), id)) {
+      core_set_ids_.push_back(id);
     }
   }
-  return core_.size() == start_.size() ? IdSpan(start_) : IdSpan(core_);
+  const std::uint64_t hash = hash_ids(core_set_ids_);
+  std::uint32_t set = find_set(all_, core_sets_, core_set_ids_, hash);
+  if (set == kNoSet) {
+    if (!affordable(kClosures, core_set_ids_.size() + core.size())) return;
+    set = all_.add_set(core_set_ids_);
+    core_sets_.emplace(hash, set);
+  } else if (!affordable(kClosures, core.size())) {
+    return;
+  }
+  all_.add_set_rule(core, set);
+}
+
+bool PreservationSearch::keep_cores(std::size_t start_size) const {
+  return options_.lemmas && !options_.explain &&
+         start_size >= options_.core_min_start;
+}
+
+void PreservationSearch::add_start(ClosureRun& run, IdSpan start) {
+  for (std::size_t k = 0; k < start.size(); ++k) {
+    run.core_source = start_group(k, start.size());
+    add_to_run(run, start[k]);
+  }
+  run.core_source = 0;
+}
+
+std::uint64_t PreservationSearch::groups_outside(const ClosureRun& run,
+                                                 IdSpan start) {
+  if (!run.limits.keep_cores) return ~std::uint64_t{0};
+  std::uint64_t groups = 0;
+  for (AttributeId id : run.members) {
+    if (!std::binary_search(start.begin(), start.end(), id)) {
+      groups |= run.core_of[id];
+    }
+  }
+  return groups;
+}
+
+IdSpan PreservationSearch::core_part(IdSpan start, std::uint64_t groups) {
+  if (groups == ~std::uint64_t{0}) return start;
+  core_.clear();
+  for (std::size_t k = 0; k < start.size(); ++k) {
+    if ((start_group(k, start.size()) & groups) != 0) {
+      core_.push_back(start[k]);
+    }
+  }
+  return core_.size() == start.size() ? start : IdSpan(core_);
 }
 
 void PreservationSearch::memoize(IdSpan ids) {

@@ -92,6 +92,12 @@ struct SearchOptions {
   // probe's look gained the same 2,000 ids, and a copy each took 3 bytes
   // per input byte.
   std::size_t set_lemma_size = 16;
+  // Looks and bounds from at least this many ids keep cores, so that their
+  // lemmas and stored closures need only the start ids they used: on the
+  // subset ladder of 800 levels that took the run from 18.4 s to 0.3 s.
+  // From fewer a lemma can drop little, and the star, whose looks start
+  // from two ids, took 25% more instructions with them.
+  std::size_t core_min_start = 3;
   // The budget in ids: budget_per_id for every id of the problem's lists,
   // plus budget_floor, so that facts never cost more than a constant times
   // the input. The floor's facts, some 100 KB, fit within what a trivial
@@ -172,9 +178,15 @@ class PreservationSearch {
                                 IdSpan ids, std::uint64_t hash);
   std::uint32_t store_closure(IdList& members);
   void add_lemma(std::uint32_t schema, IdSpan left);
-  // The start ids of the last look whose core groups are in groups, in
-  // core_ unless that is all of start_.
-  IdSpan core_part(std::uint64_t groups);
+  // Cores (ClosureRun::core_of): whether runs keep them; adds start to run,
+  // each id with its group; the groups that a run's members outside start
+  // need (all when the run keeps none); and the ids of start in groups, in
+  // core_ unless that is all of start.
+  bool keep_cores(std::size_t start_size) const;
+  static void add_start(ClosureRun& run, IdSpan start);
+  static std::uint64_t groups_outside(const ClosureRun& run, IdSpan start);
+  IdSpan core_part(IdSpan start, std::uint64_t groups);
+  void store_core_closure(std::uint32_t closure, IdSpan start, IdSpan core);
   std::uint32_t* bounds_of(AttributeId id);
   bool reuse_bound(IdSpan ids);
   void remember_bound(std::uint32_t set);
@@ -222,6 +234,13 @@ class PreservationSearch {
   RuleIndex known_;  // growing: dependencies shown preserved, lemmas
   // Stored closures by a hash of their members, so that each is kept once.
   SetsByHash closures_;  // growing
+  // Stored closures cut down to what their cores give, kept once by a hash
+  // of their members; see store_core_closure.
+  SetsByHash core_sets_;  // growing
+  IdList core_set_ids_;   // scratch
+  // Per id, whether some dependency's right side holds it: no closure adds
+  // another id.
+  std::vector<std::uint64_t> determined_;  // fixed
   // Lemmas' stored sets in known_ by a hash of their members, each kept
   // once (see SearchOptions::set_lemma_size).
   SetsByHash lemma_sets_;  // growing

@@ -15,7 +15,6 @@
 #ifndef TISKORUMO_ANALYSIS_RULE_INDEX_H_
 #define TISKORUMO_ANALYSIS_RULE_INDEX_H_
 
-#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -112,9 +111,9 @@ struct ClosureRun {
   // the ids the caller started from, such that the member lies in the
   // closure of those groups' ids. Ids that add_to_run adds take
   // core_source: the caller's group for a start id, and while a rule fires,
-  // the union of its left ids' masks. An id that a rule of fewer groups
-  // adds again takes that rule's mask, so that a first reason through ids
-  // that took no part gives way to one that needs fewer.
+  // the union of its left ids' masks. An id that a rule of a part of its
+  // groups adds again takes that rule's mask, so that a first reason
+  // through ids that took no part gives way to one that needs fewer.
   std::vector<std::uint64_t> core_of;
   std::uint64_t core_source = 0;
 };
@@ -142,7 +141,7 @@ inline bool in_run(const ClosureRun& run, AttributeId id) {
 inline void add_to_run(ClosureRun& run, AttributeId id) {
   if (in_run(run, id)) {
     if (run.limits.keep_cores &&
-        std::popcount(run.core_source) < std::popcount(run.core_of[id])) {
+        (run.core_of[id] | run.core_source) == run.core_of[id]) {
       run.core_of[id] = run.core_source;
     }
     return;
