@@ -49,6 +49,23 @@
 //   chase-wide N W         W names L1..LW in every sub-schema {L, Xj, Xj+1}
 //                          for j < N, and L,Xj->Xj+1 for j from N-1 down to
 //                          1: left sides of W + 1 names; lossless
+//   subset-ladder N P      N+1 levels of 2 names and 16 names C that
+//                          nothing determines; sub-schemas of two adjacent
+//                          levels and C, level i -> each name of level i+1,
+//                          P probes level N and C_j -> first name of level
+//                          1, each C_j a different 8 names of C (repeating
+//                          past 12,870), and level N -> level 0 last; each
+//                          probe walks back over every level; positive
+//   scan-look M P          sub-schemas {vj, aj, t} and {aj, yj} for j < M,
+//                          and R of s, every vj, 16 names C and zz;
+//                          aj -> yj, vj -> yj, P probes s,e and C_j -> v0,
+//                          then vj -> hj, hj -> aj, s -> g, g -> every vj
+//                          and t, e -> zz; each probe's look at R reaches
+//                          every vj, whose stored closures fire one by one
+//                          while the look still lacks zz; positive
+//   one-name N positive|lost
+//                          N sub-schema lines A, then A,B and B,C;
+//                          A->B, B->C, A->C, and for "lost" A->D
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -573,6 +590,106 @@ std::string repeat(int n) {
   return out + "\n";
 }
 
+// The 8-name subsets of 16 names, as bit masks, in a fixed random order.
+std::vector<unsigned> subsets_of_16() {
+  std::vector<unsigned> masks;
+  for (unsigned mask = 0; mask < (1u << 16); ++mask) {
+    if (__builtin_popcount(mask) == 8) masks.push_back(mask);
+  }
+  std::mt19937 random(1616);
+  std::shuffle(masks.begin(), masks.end(), random);
+  return masks;
+}
+
+std::vector<std::string> subset(char prefix, unsigned mask) {
+  std::vector<std::string> names;
+  for (int k = 0; k < 16; ++k) {
+    if ((mask >> k) & 1) names.push_back(numbered(prefix, k));
+  }
+  return names;
+}
+
+std::string subset_ladder(int n, int probes) {
+  const std::vector<std::string> all = subset('u', 0xffff);
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    std::vector<std::string> names = level('l', i, 2);
+    for (const std::string& name : level('l', i + 1, 2)) names.push_back(name);
+    names.insert(names.end(), all.begin(), all.end());
+    append_names(out, names);
+    out += '\n';
+  }
+  out += '\n';
+  for (int i = 0; i < n; ++i) {
+    for (const std::string& name : level('l', i + 1, 2)) {
+      append_line(out, level('l', i, 2), {name});
+    }
+  }
+  const std::vector<unsigned> masks = subsets_of_16();
+  for (int j = 0; j < probes; ++j) {
+    std::vector<std::string> left = level('l', n, 2);
+    for (const std::string& name :
+         subset('u', masks[static_cast<std::size_t>(j) % masks.size()])) {
+      left.push_back(name);
+    }
+    append_line(out, left, {level('l', 1, 2).front()});
+  }
+  append_line(out, level('l', n, 2), level('l', 0, 2));
+  return out;
+}
+
+std::string scan_look(int m, int probes) {
+  std::string out;
+  for (int j = 0; j < m; ++j) {
+    append_names(out, {numbered('v', j), numbered('a', j), "t"});
+    out += '\n';
+    append_names(out, {numbered('a', j), numbered('y', j)});
+    out += '\n';
+  }
+  std::vector<std::string> big = {"s"};
+  std::vector<std::string> every_v;
+  every_v.reserve(static_cast<std::size_t>(m) + 1);
+  for (int j = 0; j < m; ++j) every_v.push_back(numbered('v', j));
+  big.insert(big.end(), every_v.begin(), every_v.end());
+  const std::vector<std::string> all = subset('u', 0xffff);
+  big.insert(big.end(), all.begin(), all.end());
+  big.push_back("zz");
+  append_names(out, big);
+  out += "\n\n";
+  for (int j = 0; j < m; ++j) {
+    append_line(out, {numbered('a', j)}, {numbered('y', j)});
+  }
+  for (int j = 0; j < m; ++j) {
+    append_line(out, {numbered('v', j)}, {numbered('y', j)});
+  }
+  const std::vector<unsigned> masks = subsets_of_16();
+  for (int j = 0; j < probes; ++j) {
+    std::vector<std::string> left = {"s", "e"};
+    for (const std::string& name :
+         subset('u', masks[static_cast<std::size_t>(j) % masks.size()])) {
+      left.push_back(name);
+    }
+    append_line(out, left, {"v0"});
+  }
+  for (int j = 0; j < m; ++j) {
+    append_line(out, {numbered('v', j)}, {numbered('h', j)});
+    append_line(out, {numbered('h', j)}, {numbered('a', j)});
+  }
+  append_line(out, {"s"}, {"g"});
+  every_v.push_back("t");
+  append_line(out, {"g"}, every_v);
+  append_line(out, {"e"}, {"zz"});
+  return out;
+}
+
+std::string one_name(int n, bool lost) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += "A\n";
+  out += "A,B\nB,C\n\nA->B\nB->C\nA->C\n";
+  if (lost) out += "A->D\n";
+  return out;
+}
+
 int usage() {
   std::fputs(
       "usage: tiskorumo_workload overview | ring N [reverse] | "
@@ -581,7 +698,9 @@ int usage() {
       "pair-ring N "
       "|\n"
       "memo-chain N M | undetermined D | clusters K D | lost-names N |\n"
-      "ab-chain N | repeat N | chase-rows N | chase-chain N | chase-wide N W\n",
+      "ab-chain N | repeat N | chase-rows N | chase-chain N | chase-wide N W "
+      "|\n"
+      "subset-ladder N P | scan-look M P | one-name N positive|lost\n",
       stderr);
   return 1;
 }
@@ -625,6 +744,12 @@ int main(int argc, char** argv) {
     out = chase_chain(std::atoi(argv[2]));
   } else if (kind == "chase-wide" && argc >= 4) {
     out = chase_wide(std::atoi(argv[2]), std::atoi(argv[3]));
+  } else if (kind == "subset-ladder" && argc >= 4) {
+    out = subset_ladder(std::atoi(argv[2]), std::atoi(argv[3]));
+  } else if (kind == "scan-look" && argc >= 4) {
+    out = scan_look(std::atoi(argv[2]), std::atoi(argv[3]));
+  } else if (kind == "one-name" && argc >= 4) {
+    out = one_name(std::atoi(argv[2]), std::string(argv[3]) == "lost");
   } else if (kind == "undetermined" && argc >= 3) {
     out = undetermined(std::atoi(argv[2]));
   } else if (kind == "lost-names" && argc >= 3) {

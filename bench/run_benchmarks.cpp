@@ -2,13 +2,18 @@
 // reports wall time and peak memory, and checks the targets. Exits 1 when a
 // target is missed.
 //
-//   tiskorumo_bench [--repeat N] [--work DIR] [--quick] [--only GROUP]
+//   tiskorumo_bench [--repeat N] [--work DIR] [--quick] [--only SECTION]...
+//                   [--deadline S]
 //
 // Each run is a child process; its time is the best of N runs and its peak
 // memory the child's maximum resident set. --quick leaves out the literal
-// reference model, which alone takes most of a minute. --only runs one
-// group of rows: basic, families, explain, lossless or io.
+// reference model, which alone takes most of a minute. --only runs the
+// named sections alone (basic, families, worst, explain, lossless, io,
+// small; the memory check covers what ran). A run of the tool that takes longer than
+// the deadline (120 s) is stopped and fails its rows; a run of more than
+// 2 s is not repeated.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,10 +22,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -32,8 +41,17 @@ struct Options {
   int repeat = 5;
   std::string work = "bench-work";
   bool quick = false;
-  std::string only;  // empty: every group
+  std::vector<std::string> only;  // sections to run; empty: all
+  double deadline = 120;          // seconds a run may take
+
+  bool runs(const std::string& section) const {
+    return only.empty() ||
+           std::find(only.begin(), only.end(), section) != only.end();
+  }
 };
+
+// The deadline of every run, set once from the options.
+double g_deadline = 120;
 
 std::optional<Options> parse_options(int argc, char** argv) {
   Options options;
@@ -46,7 +64,9 @@ std::optional<Options> parse_options(int argc, char** argv) {
     } else if (arg == "--quick") {
       options.quick = true;
     } else if (arg == "--only" && i + 1 < argc) {
-      options.only = argv[++i];
+      options.only.emplace_back(argv[++i]);
+    } else if (arg == "--deadline" && i + 1 < argc) {
+      options.deadline = std::atof(argv[++i]);
     } else {
       return std::nullopt;
     }
@@ -60,8 +80,8 @@ struct Measure {
   bool ok = true;
 };
 
-// Runs argv with standard output to out_path; false when it fails to run
-// or exits non-zero.
+// Runs argv with standard output to out_path; false when it fails to run,
+// exits non-zero, or is stopped at the deadline.
 bool spawn(const std::vector<std::string>& argv, const std::string& out_path,
            double* seconds, long* peak_kib) {
   std::vector<char*> args;
@@ -80,9 +100,26 @@ bool spawn(const std::vector<std::string>& argv, const std::string& out_path,
       posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return false;
+  // A watcher stops the child at the deadline, unless it ends before.
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  std::thread watcher([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!ended.wait_for(lock, std::chrono::duration<double>(g_deadline),
+                        [&] { return done; })) {
+      kill(pid, SIGKILL);
+    }
+  });
   int status = 0;
   struct rusage usage {};
   wait4(pid, &status, 0, &usage);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+  }
+  ended.notify_one();
+  watcher.join();
   *seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
           .count();
@@ -101,9 +138,16 @@ void run_into(Measure& m, const std::vector<std::string>& argv,
   m.peak_kib = std::max(m.peak_kib, peak);
 }
 
+// Runs longer than this are not repeated: their noise is small against
+// them, and the slow shapes would take too long.
+constexpr double kRepeatBelow = 2.0;
+
 Measure measure(const std::vector<std::string>& argv, int repeat) {
   Measure m;
-  for (int i = 0; i < repeat; ++i) run_into(m, argv, "/dev/null");
+  for (int i = 0; i < repeat && (i == 0 || (m.ok && m.seconds <= kRepeatBelow));
+       ++i) {
+    run_into(m, argv, "/dev/null");
+  }
   return m;
 }
 
@@ -326,6 +370,68 @@ void family_rows(const Setup& setup, Results& results,
   }
 }
 
+// The shapes whose cost came from the engine's design: the targets hold at
+// sizes whose input is 1 MB and more and at half of them (half of each
+// count, so about half the input).
+void worst_rows(const Setup& setup, Results& results,
+                std::vector<MemoryUse>& memory) {
+  std::printf("\nworst-case shapes, report to /dev/null (best of %d):\n",
+              setup.options.repeat);
+  const struct {
+    const char* label;
+    const char* half;
+    const char* full;
+  } kShapes[] = {
+      {"subset ladder", "subset-ladder-3000", "subset-ladder-6000"},
+      {"scan look", "scan-look-4250", "scan-look-8500"},
+  };
+  struct Timing {
+    Measure half, full, floor;
+  };
+  std::vector<Timing> timings;
+  for (const auto& shape : kShapes) {
+    Timing t{setup.tool_run(shape.half), setup.tool_run(shape.full),
+             setup.floor(shape.full)};
+    results.row(shape.half, t.half);
+    results.row(shape.full, t.full);
+    results.row(std::string(shape.full) + ", read + echo + ids only", t.floor);
+    if (t.half.ok) memory.push_back({shape.half, t.half.peak_kib});
+    if (t.full.ok) memory.push_back({shape.full, t.full.peak_kib});
+    timings.push_back(t);
+  }
+  std::printf("\ntargets:\n");
+  for (std::size_t k = 0; k < timings.size(); ++k) {
+    const Timing& t = timings[k];
+    const std::string label = kShapes[k].label;
+    // A run stopped at the deadline has no time to compare.
+    const double failed = t.half.ok && t.full.ok ? 1 : HUGE_VAL;
+    results.check(label + ": doubled input / input time",
+                  failed * t.full.seconds / t.half.seconds, false, 4.5);
+    results.check(label + ": run / (read + echo + ids)",
+                  failed * t.full.seconds / t.floor.seconds, false, 25);
+  }
+}
+
+// Inputs of 30 to 300 KB, where the search's fixed costs weigh most
+// against the input, and one-name sub-schemas, each the size of its line:
+// peak memory only.
+void small_rows(const Setup& setup, Results& results,
+                std::vector<MemoryUse>& memory) {
+  std::printf("\nsmall inputs and one-name lines (best of %d):\n",
+              setup.options.repeat);
+  const char* const kInputs[] = {
+      "subset-ladder-200", "subset-ladder-800", "scan-look-500",
+      "scan-look-2000",    "ring2000",          "mined-5k",
+      "ladder2-300",       "memo-1000",         "star-500",
+      "one-name",          "one-name-lost",
+  };
+  for (const char* name : kInputs) {
+    Measure m = setup.tool_run(name);
+    results.row(name, m);
+    if (m.ok) memory.push_back({name, m.peak_kib});
+  }
+}
+
 // --explain against the plain run, in time and memory, and the size of the
 // explanation against its bound; --explain=all on the mined inputs.
 void explain_rows(const Setup& setup, Results& results) {
@@ -537,6 +643,21 @@ std::vector<Workload> workloads() {
       {"chase-chain-200000", {"chase-chain", "200000"}},
       {"chase-wide-1000", {"chase-wide", "1000", "200"}},
       {"chase-wide-2000", {"chase-wide", "2000", "200"}},
+      {"subset-ladder-3000", {"subset-ladder", "3000", "3000"}},
+      {"subset-ladder-6000", {"subset-ladder", "6000", "6000"}},
+      {"scan-look-4250", {"scan-look", "4250", "4250"}},
+      {"scan-look-8500", {"scan-look", "8500", "8500"}},
+      {"subset-ladder-200", {"subset-ladder", "200", "200"}},
+      {"subset-ladder-800", {"subset-ladder", "800", "800"}},
+      {"scan-look-500", {"scan-look", "500", "500"}},
+      {"scan-look-2000", {"scan-look", "2000", "2000"}},
+      {"ring2000", {"ring", "2000"}},
+      {"mined-5k", {"mined", "positive", "5000"}},
+      {"ladder2-300", {"ladder", "300", "2"}},
+      {"memo-1000", {"memo-chain", "1000", "1000"}},
+      {"star-500", {"star", "500"}},
+      {"one-name", {"one-name", "1000000", "positive"}},
+      {"one-name-lost", {"one-name", "1000000", "lost"}},
   };
   return list;
 }
@@ -548,24 +669,28 @@ int main(int argc, char** argv) {
   if (!options) {
     std::fprintf(stderr,
                  "usage: tiskorumo_bench [--repeat N] [--work DIR] [--quick] "
-                 "[--only basic|families|explain|lossless|io]\n");
+                 "[--only SECTION]... [--deadline S]\n");
     return 2;
   }
   Setup setup;
   setup.options = *options;
+  g_deadline = options->deadline;
   if (!generate(setup, workloads())) return 2;
 
   Results results;
   std::vector<MemoryUse> memory;
   long trivial_kib = 0;
-  auto wanted = [&setup](const char* group) {
-    return setup.options.only.empty() || setup.options.only == group;
-  };
-  if (wanted("basic")) basic_rows(setup, results, memory, &trivial_kib);
-  if (wanted("families")) family_rows(setup, results, memory);
-  if (wanted("explain")) explain_rows(setup, results);
-  if (wanted("lossless")) lossless_rows(setup, results, memory);
-  if (wanted("io")) io_rows(setup, results, memory);
+  if (setup.options.runs("basic")) {
+    basic_rows(setup, results, memory, &trivial_kib);
+  } else {
+    trivial_kib = setup.tool_run("overview").peak_kib;
+  }
+  if (setup.options.runs("families")) family_rows(setup, results, memory);
+  if (setup.options.runs("worst")) worst_rows(setup, results, memory);
+  if (setup.options.runs("explain")) explain_rows(setup, results);
+  if (setup.options.runs("lossless")) lossless_rows(setup, results, memory);
+  if (setup.options.runs("io")) io_rows(setup, results, memory);
+  if (setup.options.runs("small")) small_rows(setup, results, memory);
   check_memory(setup, memory, trivial_kib, results);
   std::printf("\n%s\n", results.failures() == 0 ? "all targets met"
                                                 : "some targets missed");

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 
 #include "analysis/closure.h"
 #include "analysis/explanation.h"
@@ -17,6 +18,7 @@
 #include "analysis/preservation.h"
 #include "explanation_checks.h"
 #include "lossless_checks.h"
+#include "option_table.h"
 #include "random_inputs.h"
 #include "reference_model.h"
 
@@ -29,6 +31,28 @@ namespace {
   std::abort();
 }
 
+// Sets value to zero, leaves its default, sets it large, or picks a small
+// value.
+template <typename Number>
+void fuzz_number(FuzzedDataProvider& bytes, Number& value, Number large) {
+  switch (bytes.ConsumeIntegralInRange<int>(0, 3)) {
+    case 0:
+      value = 0;
+      break;
+    case 1:
+      break;
+    case 2:
+      value = large;
+      break;
+    default:
+      if constexpr (std::is_floating_point_v<Number>) {
+        value = bytes.ConsumeFloatingPointInRange<Number>(0, 4 * value);
+      } else {
+        value = bytes.ConsumeIntegralInRange<Number>(1, 2 * value + 8);
+      }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -36,24 +60,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   using namespace tiskorumo;
   FuzzedDataProvider bytes(data, size);
   const bool larger = bytes.ConsumeBool();
+  // Every field of the options: each switch, and each number at zero, its
+  // default, large, or a small value of the fuzzer's choice.
   SearchOptions options;
-  options.settle_within_schema = bytes.ConsumeBool();
-  options.apply_proven = bytes.ConsumeBool();
-  options.lemmas = bytes.ConsumeBool();
-  options.store_closures = bytes.ConsumeBool();
-  options.bound_looks = bytes.ConsumeBool();
-  options.memoize = bytes.ConsumeBool();
-  options.unit_closures = bytes.ConsumeBool();
-  options.look_slack = bytes.ConsumeIntegralInRange<std::size_t>(0, 70);
-  options.known_slack = bytes.ConsumeBool()
-                            ? SIZE_MAX
-                            : bytes.ConsumeIntegralInRange<std::size_t>(0, 300);
-  options.known_pause = bytes.ConsumeBool()
-                            ? SIZE_MAX
-                            : bytes.ConsumeIntegralInRange<std::size_t>(0, 70);
-  if (bytes.ConsumeBool()) {
-    options.budget_per_id = 0;
-    options.budget_floor = bytes.ConsumeIntegralInRange<std::size_t>(0, 8);
+  for (const SwitchField& s : kSwitches) options.*s.field = bytes.ConsumeBool();
+  for (const SizeField& s : kSizes) {
+    fuzz_number(bytes, options.*s.field, s.large);
+  }
+  for (const ShareField& s : kShares) {
+    fuzz_number(bytes, options.*s.field, s.large);
   }
   RandomCase c = make_case(
       [&bytes](int low, int high) {

@@ -11,6 +11,7 @@
 #include "escaped.h"
 #include "frontend/input_reader.h"
 #include "list_builders.h"
+#include "option_table.h"
 #include "random_inputs.h"
 #include "reference_model.h"
 
@@ -100,54 +101,6 @@ TEST(PreservationTest, LargeRingsInBothOrders) {
   }
 }
 
-// The search's shortcuts, each off, and its budgets at zero: none may
-// change a verdict.
-struct NamedOptions {
-  const char* name;
-  SearchOptions options;
-};
-
-std::vector<NamedOptions> option_table() {
-  std::vector<NamedOptions> table = {{"default", {}}};
-  auto with = [&table](const char* name, auto change) {
-    SearchOptions options;
-    change(options);
-    table.push_back({name, options});
-  };
-  with("no settling", [](SearchOptions& o) { o.settle_within_schema = false; });
-  with("no proven", [](SearchOptions& o) { o.apply_proven = false; });
-  with("no lemmas", [](SearchOptions& o) { o.lemmas = false; });
-  with("no stored closures",
-       [](SearchOptions& o) { o.store_closures = false; });
-  with("no bound", [](SearchOptions& o) { o.bound_looks = false; });
-  with("no memo", [](SearchOptions& o) { o.memoize = false; });
-  with("memo one by one", [](SearchOptions& o) { o.unit_closures = false; });
-  with("bound at once", [](SearchOptions& o) { o.look_slack = 0; });
-  with("known rules give up at once",
-       [](SearchOptions& o) { o.known_slack = 0; });
-  with("known rules never give up",
-       [](SearchOptions& o) { o.known_slack = SIZE_MAX; });
-  with("known rules paused at once",
-       [](SearchOptions& o) { o.known_pause = 0; });
-  with("known rules paused after one id",
-       [](SearchOptions& o) { o.known_pause = 1; });
-  with("known rules never paused",
-       [](SearchOptions& o) { o.known_pause = SIZE_MAX; });
-  with("zero budget", [](SearchOptions& o) {
-    o.budget_per_id = 0;
-    o.budget_floor = 0;
-  });
-  with("tiny budget", [](SearchOptions& o) {
-    o.budget_per_id = 0.5;
-    o.budget_floor = 4;
-  });
-  with("all off", [](SearchOptions& o) {
-    o = SearchOptions{false, false, false, false, false, false, false,
-                      false, 0,     0,     0,     0,     0};
-  });
-  return table;
-}
-
 TEST(PreservationTest, MatchesReferenceOnRandomInputs) {
   const std::vector<NamedOptions> table = option_table();
   const struct {
@@ -165,6 +118,11 @@ TEST(PreservationTest, MatchesReferenceOnRandomInputs) {
       positive += expected;
       ASSERT_EQ(procedure(c.decomposition, c.dependencies), expected)
           << shape.name << " case " << i << "\n"
+          << describe(c);
+      ASSERT_EQ(preserves(make_problem(c.decomposition, c.dependencies,
+                                       ProblemDetail::kIdsOnly)),
+                expected)
+          << "ids only, " << shape.name << " case " << i << "\n"
           << describe(c);
       Problem problem = make_problem(c.decomposition, c.dependencies);
       for (const NamedOptions& entry : table) {

@@ -139,11 +139,17 @@ TEST(ProblemTest, FromInputLines) {
   EXPECT_EQ(schema_ids(from_input), schema_ids(from_lists));
 
   // Made for deciding only, it has the same ids and nothing more, and
-  // outlives its input.
+  // outlives its input. The sub-schema of the one id C is only a mark.
   const Problem ids_only = make_problem(make_input(), ProblemDetail::kIdsOnly);
   EXPECT_EQ(ids_only.universe(), from_input.universe());
   EXPECT_EQ(dependency_ids(ids_only), dependency_ids(from_input));
-  EXPECT_EQ(schema_ids(ids_only), schema_ids(from_input));
+  EXPECT_EQ(schema_ids(ids_only),
+            std::vector<IdList>{schema_ids(from_input).front()});
+  const AttributeId c = to_ids(from_input, {"C"}).front();
+  for (AttributeId id = 0; id < ids_only.universe(); ++id) {
+    EXPECT_EQ(ids_only.alone[id], id == c) << "id " << id;
+  }
+  EXPECT_TRUE(from_input.alone.empty());
   EXPECT_TRUE(ids_only.name_of_id.empty());
   EXPECT_TRUE(ids_only.dependency_origin.empty());
   EXPECT_TRUE(ids_only.schema_origin.empty());

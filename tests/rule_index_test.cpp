@@ -127,8 +127,9 @@ TEST(RuleIndexTest, RuleToASetTestsTheTargetFirst) {
     index.propagate(run);
     EXPECT_EQ(sorted_members(run), (IdList{0, 1, 2, 3, 4, 5}));
 
-    index.start(run, IdList{3});
-    run.bound = set;
+    RunLimits limits;
+    limits.bound = set;
+    index.start(run, IdList{3}, limits);
     add_to_run(run, 0);
     EXPECT_TRUE(index.propagate(run));
     EXPECT_EQ(sorted_members(run), (IdList{0, 3}));
@@ -139,6 +140,29 @@ TEST(RuleIndexTest, RuleToASetTestsTheTargetFirst) {
     EXPECT_TRUE(index.propagate(run)) << "5 comes from 4, which the set holds";
     EXPECT_FALSE(run.reached_bound) << "no bound was given";
   }
+  {
+    // The first set lacks 5 and is walked; the second holds what is then
+    // lacking, 5, and adds that alone.
+    RuleSides sides;
+    RuleIndex index(7, &sides);
+    index.add_set_rule(IdList{0}, index.add_set(IdList{0, 1, 2, 3}));
+    index.add_set_rule(IdList{1}, index.add_set(IdList{1, 5, 6}));
+    ClosureRun run;
+    index.start(run, IdList{2, 3, 5});
+    add_to_run(run, 0);
+    EXPECT_TRUE(index.propagate(run));
+    EXPECT_EQ(sorted_members(run), (IdList{0, 1, 2, 3, 5}));
+  }
+}
+
+// The test builds keep assert on, so that the preconditions the headers
+// state are checked wherever the tests and the fuzzer run.
+TEST(RuleIndexDeathTest, PreconditionsAreChecked) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "asserts are off in this build";
+#else
+  EXPECT_DEATH(encode({ReasonKind::kCaller, kIdLimit}), "kIdLimit");
+#endif
 }
 
 }  // namespace

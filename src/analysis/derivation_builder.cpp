@@ -43,7 +43,8 @@ void DerivationBuilder::build(const PreservationSearch& search,
                               std::uint32_t dep, Derivations& out) {
   const RuleSides& deps = problem_.dependencies;
   const ClosureRun& grown = search.grown_run();
-  assert(grown.keep_reasons && grown.reasons.size() == grown.members.size());
+  assert(search.derivable(dep) && grown.keep_reasons &&
+         grown.reasons.size() == grown.members.size());
   needed_.clear_all();
   pending_.clear();
   pending_adds_.clear();

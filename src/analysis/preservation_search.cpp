@@ -11,6 +11,24 @@ namespace tiskorumo {
 
 namespace {
 
+// slack + per_id * ids, or SIZE_MAX where that does not fit.
+std::size_t allowance(std::size_t slack, std::size_t per_id, std::size_t ids) {
+  if (per_id != 0 && ids > (SIZE_MAX - slack) / per_id) return SIZE_MAX;
+  return slack + per_id * ids;
+}
+
+// ids times share, or SIZE_MAX where that does not fit.
+std::size_t scaled(double share, std::size_t ids) {
+  const double product = share * static_cast<double>(ids);
+  return product >= 0x1p63 ? SIZE_MAX : static_cast<std::size_t>(product);
+}
+
+// The core group of the k-th of n start ids of a look: each its own while
+// they fit in 64, then 64 runs of them.
+std::uint64_t start_group(std::size_t k, std::size_t n) {
+  return std::uint64_t{1} << (n <= 64 ? k : k * 64 / n);
+}
+
 std::uint64_t hash_ids(IdSpan ids) {
   std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ ids.size();
   for (AttributeId id : ids) {
@@ -33,9 +51,12 @@ PreservationSearch::PreservationSearch(const Problem& problem,
   const std::size_t universe = problem.universe();
   const std::size_t input_ids =
       problem.dependencies.id_count() + problem.schemas.id_count();
-  budget_ = static_cast<std::size_t>(options.budget_per_id *
-                                     static_cast<double>(input_ids)) +
-            (options.budget_per_id > 0 ? options.budget_floor : 0);
+  const std::size_t budget =
+      allowance(options.budget_per_id > 0 ? options.budget_floor : 0, 1,
+                scaled(options.budget_per_id, input_ids));
+  closure_cap_ = scaled(options.closure_share, budget);
+  memo_cap_ = scaled(options.memo_share, budget);
+  lemma_cap_ = scaled(options.lemma_share, budget);
 
   // Offsets are 32 bits; as many ids of sub-schemas cannot be held anyway.
   if (problem.schemas.id_count() >= UINT32_MAX) throw std::bad_alloc();
@@ -57,6 +78,12 @@ PreservationSearch::PreservationSearch(const Problem& problem,
 
   const auto count = static_cast<std::uint32_t>(problem.dependencies.size());
   for (std::uint32_t dep = 0; dep < count; ++dep) all_.add_shared(dep);
+  determined_.assign(words_for(universe), 0);
+  for (std::uint32_t dep = 0; dep < count; ++dep) {
+    for (AttributeId id : problem.dependencies.right(dep)) {
+      set_bit(determined_, id);
+    }
+  }
 
   // A sub-schema whose intersection with z is empty adds closure(∅) ∩ r;
   // that part is the same for every search and is added up front.
@@ -65,9 +92,7 @@ PreservationSearch::PreservationSearch(const Problem& problem,
   empty_closure_ = look_.members;
   std::sort(empty_closure_.begin(), empty_closure_.end());
   for (AttributeId id : empty_closure_) {
-    if (schemas_of_begin_[id] != schemas_of_begin_[id + 1]) {
-      base_.push_back(id);
-    }
+    if (in_some_schema(id)) base_.push_back(id);
   }
 
   memoized_.assign(universe, false);
@@ -100,7 +125,7 @@ PreservationSearch::PreservationSearch(const Problem& problem,
   // Over a small universe, what every id grows to under the dependencies
   // settled so far is found in one go, for far less than a closure an id.
   if (options.memoize && options.unit_closures &&
-      universe <= kUnitClosureLimit) {
+      universe <= options.unit_closure_limit) {
     unit_ =
         unit_closures(problem.dependencies, settled, universe, options.explain);
     for (AttributeId id = 0; id < universe; ++id) {
@@ -148,7 +173,10 @@ std::uint32_t PreservationSearch::within_one_schema(std::uint32_t dep) const {
 // closures stored early on a ladder of 8,000 levels took every id, the
 // lemmas that spare each probe a walk back over the ladder found none left,
 // and the run went from 1 s at 4,000 levels to 278 s. Without lemmas a
-// look repeats in every search that needs it, so they get the most. Stored
+// look repeats in every search that needs it, so they get the most: four
+// times the budget, each lemma counted with what its rule costs beside its
+// ids (with twice, the 2-name ladder of 4,000 levels took 23.9 G
+// instructions instead of 9.5 G). Stored
 // closures get one and a half times the budget: with the budget alone the
 // 2-name ladder of 4,000 levels took 9.61 G instructions, with that share
 // 9.08 G, and with twice the budget 8.91 G but 4.2 bytes per input byte at
@@ -158,30 +186,67 @@ std::uint32_t PreservationSearch::within_one_schema(std::uint32_t dep) const {
 bool PreservationSearch::affordable(Pool pool, std::size_t ids) const {
   switch (pool) {
     case kLemmas:
-      return lemma_ids_ + ids <= kLemmaShare * budget_;
+      return allowance(lemma_ids_ + ids, kRuleCost, lemma_count_) <= lemma_cap_;
     case kClosures:
-      return all_.own_ids() + ids <= budget_ + budget_ / 2;
+      return all_.own_ids() + ids <= closure_cap_;
     case kMemos:
-      return known_.own_ids() - lemma_ids_ + ids <= budget_ / 2;
+      return known_.own_ids() - lemma_ids_ + ids <= memo_cap_;
   }
   return false;
+}
+
+std::uint32_t PreservationSearch::find_set(const RuleIndex& index,
+                                           const SetsByHash& sets, IdSpan ids,
+                                           std::uint64_t hash) {
+  auto [first, last] = sets.equal_range(hash);
+  for (auto it = first; it != last; ++it) {
+    IdSpan stored = index.set_members(it->second);
+    if (std::equal(stored.begin(), stored.end(), ids.begin(), ids.end())) {
+      return it->second;
+    }
+  }
+  return kNoSet;
 }
 
 std::uint32_t PreservationSearch::store_closure(IdList& members) {
   std::sort(members.begin(), members.end());
   std::uint64_t hash = hash_ids(members);
-  auto [first, last] = closures_.equal_range(hash);
-  for (auto it = first; it != last; ++it) {
-    IdSpan stored = all_.set_members(it->second);
-    if (std::equal(stored.begin(), stored.end(), members.begin(),
-                   members.end())) {
-      return it->second;
-    }
-  }
-  if (!affordable(kClosures, members.size())) return kNoSet;
-  std::uint32_t set = all_.add_set(members);
+  std::uint32_t set = find_set(all_, closures_, members, hash);
+  if (set != kNoSet || !affordable(kClosures, members.size())) return set;
+  set = all_.add_set(members);
   closures_.emplace(hash, set);
   return set;
+}
+
+// A lemma that gains many ids has them as a stored set of known_, kept once
+// however many lemmas lead to it: on the scan look every probe's look gains
+// the same 2,000 ids from a start of its own, and a copy each took 3 bytes
+// per input byte. Explain mode keeps every lemma a rule of its own, as
+// derive reads it.
+void PreservationSearch::add_lemma(std::uint32_t schema, IdSpan left) {
+  const std::size_t cost = left.size() + kRuleCost;
+  if (options_.explain || left.size() < 2 ||
+      gained_.size() < options_.set_lemma_size) {
+    if (!affordable(kLemmas, cost + gained_.size())) return;
+    known_.add_rule(left, gained_);
+    lemma_ids_ += left.size() + gained_.size();
+    ++lemma_count_;
+    if (options_.explain) lemma_schema_.push_back(schema);
+    return;
+  }
+  const std::uint64_t hash = hash_ids(gained_);
+  std::uint32_t set = find_set(known_, lemma_sets_, gained_, hash);
+  if (set == kNoSet) {
+    if (!affordable(kLemmas, cost + 1 + gained_.size())) return;
+    set = known_.add_set(gained_);
+    lemma_sets_.emplace(hash, set);
+    lemma_ids_ += gained_.size();
+  } else if (!affordable(kLemmas, cost + 1)) {
+    return;
+  }
+  known_.add_set_rule(left, set);
+  lemma_ids_ += left.size() + 1;
+  ++lemma_count_;
 }
 
 // Any closed set that holds z bounds every look as closure(X) does: each
@@ -193,14 +258,15 @@ std::uint32_t* PreservationSearch::bounds_of(AttributeId id) {
   auto key = std::lower_bound(bound_keys_.begin(), bound_keys_.end(), id);
   if (key == bound_keys_.end() || *key != id) return nullptr;
   return &bounds_of_[static_cast<std::size_t>(key - bound_keys_.begin()) *
-                     kBoundsPerId];
+                     options_.bounds_per_id];
 }
 
 bool PreservationSearch::reuse_bound(IdSpan ids) {
   if (ids.empty()) return false;
   std::uint32_t* slots = bounds_of(ids.front());
   if (slots == nullptr) return false;
-  for (std::size_t k = 0; k < kBoundsPerId && slots[k] != kNoSet; ++k) {
+  for (std::size_t k = 0; k < options_.bounds_per_id && slots[k] != kNoSet;
+       ++k) {
     const std::uint32_t set = slots[k];
     IdSpan members = all_.set_members(set);
     if (members.size() < ids.size()) continue;
@@ -223,12 +289,13 @@ bool PreservationSearch::reuse_bound(IdSpan ids) {
 
 void PreservationSearch::remember_bound(std::uint32_t set) {
   if (bounds_of_.empty()) {
-    bounds_of_.assign(bound_keys_.size() * kBoundsPerId, kNoSet);
+    bounds_of_.assign(bound_keys_.size() * options_.bounds_per_id, kNoSet);
   }
   for (AttributeId id : all_.set_members(set)) {
     std::uint32_t* slots = bounds_of(id);
     if (slots == nullptr) continue;
-    std::uint32_t* end = std::find(slots, slots + kBoundsPerId - 1, set);
+    std::uint32_t* end =
+        std::find(slots, slots + options_.bounds_per_id - 1, set);
     std::copy_backward(slots, end, end + 1);
     slots[0] = set;
   }
@@ -253,10 +320,18 @@ void PreservationSearch::load_bound(std::uint32_t set) {
 
 void PreservationSearch::compute_bound() {
   // closure(z) = closure(X), as z lies within it; starting from z is less
-  // work.
-  all_.start(bound_, {});
-  for (AttributeId id : grown_.members) add_to_run(bound_, id);
+  // work, and starting from X alone tells by the cores which ids of X the
+  // rest needs, for the rule from X to the bound.
+  RunLimits limits;
+  limits.keep_cores = keep_cores(left_.size());
+  all_.start(bound_, {}, limits);
+  if (limits.keep_cores) {
+    add_start(bound_, left_);
+  } else {
+    for (AttributeId id : grown_.members) add_to_run(bound_, id);
+  }
   all_.propagate(bound_);
+  const std::uint64_t groups = groups_outside(bound_, left_);
   bounded_ = true;
   bound_set_ = kNoSet;
   loaded_bound_ = kNoSet;
@@ -266,10 +341,14 @@ void PreservationSearch::compute_bound() {
     bound_set_ = store_closure(members);
   }
   if (bound_set_ != kNoSet) {
-    load_bound(bound_set_);
+    IdSpan core = core_part(left_, groups);
     if (affordable(kClosures, left_.size())) {
-      all_.add_set_rule(left_, bound_set_);
+      all_.add_set_rule(left_, bound_set_, core);
+      if (core.size() >= 2 && core.size() < left_.size()) {
+        store_core_closure(bound_set_, left_, core);
+      }
     }
+    load_bound(bound_set_);
     remember_bound(bound_set_);
   }
   // The sub-schemas touched so far counted their part of the bound as all
@@ -279,11 +358,15 @@ void PreservationSearch::compute_bound() {
 
 void PreservationSearch::count_bound(std::uint32_t schema) {
   IdSpan ids = this->schema(schema);
-  state_[schema].in_bound =
-      bounded_ ? static_cast<std::uint32_t>(std::count_if(
-                     ids.begin(), ids.end(),
-                     [this](AttributeId id) { return in_run(bound_, id); }))
-               : static_cast<std::uint32_t>(ids.size());
+  // Without a bound, z can still take only ids that some dependency
+  // determines: z holds the others it ever holds, those of X, already.
+  state_[schema].in_bound = static_cast<std::uint32_t>(
+      bounded_
+          ? std::count_if(ids.begin(), ids.end(),
+                          [this](AttributeId id) { return in_run(bound_, id); })
+          : std::count_if(ids.begin(), ids.end(), [this](AttributeId id) {
+              return has_bit(determined_, id) || in_run(grown_, id);
+            }));
 }
 
 void PreservationSearch::touch(std::uint32_t schema) {
@@ -324,7 +407,7 @@ bool PreservationSearch::look(std::uint32_t schema) {
     for (AttributeId id : this->schema(schema)) {
       if (in_run(grown_, id)) {
         start_.push_back(id);
-      } else if (!bounded_ || in_run(bound_, id)) {
+      } else if (bounded_ ? in_run(bound_, id) : has_bit(determined_, id)) {
         target_.push_back(id);
       }
     }
@@ -332,17 +415,21 @@ bool PreservationSearch::look(std::uint32_t schema) {
       state_[schema].looked_at = state_[schema].in_z;
       return true;
     }
-    all_.start(look_, target_);
-    look_.bound = bound_set_;
+    RunLimits limits;
+    limits.bound = bound_set_;
     // Unbounded, a look may run through all the dependencies only to find
     // that its target is out of reach. Once it has cost more than the
     // bound at least costs, it is put off: the other looks may preserve
     // the dependency without it, and if not, the bound is computed and it
     // is taken again.
     if (!bounded_ && options_.bound_looks) {
-      look_.visit_limit = options_.look_slack + 4 * grown_.members.size();
+      limits.visit_limit =
+          allowance(options_.look_slack, options_.look_visits_per_id,
+                    grown_.members.size());
     }
-    for (AttributeId id : start_) add_to_run(look_, id);
+    limits.keep_cores = keep_cores(start_.size());
+    all_.start(look_, target_, limits);
+    add_start(look_, start_);
     reached = all_.propagate(look_);
     if (look_.aborted) return false;
   }
@@ -352,23 +439,37 @@ bool PreservationSearch::look(std::uint32_t schema) {
     if (in_run(look_, id)) gained_.push_back(id);
   }
   if (options_.store_closures && affordable(kClosures, start_.size())) {
-    if (!reached) {
-      // The run went to its end: look_ holds closure(z ∩ r).
+    // A closure that adds nothing to z ∩ r gives no rule worth a visit;
+    // a look from the same start again would add such a rule once more.
+    if (!reached && look_.members.size() > start_.size()) {
+      // The run went to its end: look_ holds closure(z ∩ r). What it adds
+      // to z ∩ r lies in the closure of its core, which runs that fire the
+      // set give those members.
+      const std::uint64_t groups = groups_outside(look_, start_);
       IdList members = look_.members;
       std::uint32_t set = store_closure(members);
       if (set != kNoSet && affordable(kClosures, start_.size())) {
-        all_.add_set_rule(start_, set);
+        IdSpan core = core_part(start_, groups);
+        all_.add_set_rule(start_, set, core);
+        if (core.size() >= 2 && core.size() < start_.size()) {
+          store_core_closure(set, start_, core);
+        }
       }
     } else if (look_.reached_bound) {
       // closure(z ∩ r) holds the bound, and lies within it.
       all_.add_set_rule(start_, bound_set_);
     }
   }
-  if (options_.lemmas && !gained_.empty() &&
-      affordable(kLemmas, start_.size() + gained_.size())) {
-    known_.add_rule(start_, gained_);
-    lemma_ids_ += start_.size() + gained_.size();
-    if (options_.explain) lemma_schema_.push_back(schema);
+  if (options_.lemmas && !gained_.empty()) {
+    // A lemma needs only the start ids that what it gains needs: a start
+    // id that took no part, as a name of a probe's own, would keep it from
+    // every other search.
+    std::uint64_t groups = ~std::uint64_t{0};
+    if (look_.limits.keep_cores) {
+      groups = 0;
+      for (AttributeId id : gained_) groups |= look_.core_of[id];
+    }
+    add_lemma(schema, core_part(start_, groups));
   }
   state_[schema].looked_at =
       static_cast<std::uint32_t>(start_.size() + gained_.size());
@@ -384,6 +485,69 @@ bool PreservationSearch::look(std::uint32_t schema) {
   }
   for (AttributeId id : gained_) add_to_run(grown_, id);
   return true;
+}
+
+// What closure(S) adds to S lies in the closure of S's core C, so the rule
+// C -> closure(S) without the ids of S outside C holds; it fires in every
+// later search whose z holds C, however the rest of S differs, where the
+// rule from S fires only for S. The set is not closed, so it is kept apart
+// from the stored closures, which bounds use, and each is kept once.
+void PreservationSearch::store_core_closure(std::uint32_t closure, IdSpan start,
+                                            IdSpan core) {
+  IdSpan members = all_.set_members(closure);
+  core_set_ids_.clear();
+  for (AttributeId id : members) {
+    if (std::binary_search(core.begin(), core.end(), id) ||
+        !std::binary_search(start.begin(), start.end(), id)) {
+      core_set_ids_.push_back(id);
+    }
+  }
+  const std::uint64_t hash = hash_ids(core_set_ids_);
+  std::uint32_t set = find_set(all_, core_sets_, core_set_ids_, hash);
+  if (set == kNoSet) {
+    if (!affordable(kClosures, core_set_ids_.size() + core.size())) return;
+    set = all_.add_set(core_set_ids_);
+    core_sets_.emplace(hash, set);
+  } else if (!affordable(kClosures, core.size())) {
+    return;
+  }
+  all_.add_set_rule(core, set);
+}
+
+bool PreservationSearch::keep_cores(std::size_t start_size) const {
+  return options_.lemmas && !options_.explain &&
+         start_size >= options_.core_min_start;
+}
+
+void PreservationSearch::add_start(ClosureRun& run, IdSpan start) {
+  for (std::size_t k = 0; k < start.size(); ++k) {
+    run.core_source = start_group(k, start.size());
+    add_to_run(run, start[k]);
+  }
+  run.core_source = 0;
+}
+
+std::uint64_t PreservationSearch::groups_outside(const ClosureRun& run,
+                                                 IdSpan start) {
+  if (!run.limits.keep_cores) return ~std::uint64_t{0};
+  std::uint64_t groups = 0;
+  for (AttributeId id : run.members) {
+    if (!std::binary_search(start.begin(), start.end(), id)) {
+      groups |= run.core_of[id];
+    }
+  }
+  return groups;
+}
+
+IdSpan PreservationSearch::core_part(IdSpan start, std::uint64_t groups) {
+  if (groups == ~std::uint64_t{0}) return start;
+  core_.clear();
+  for (std::size_t k = 0; k < start.size(); ++k) {
+    if ((start_group(k, start.size()) & groups) != 0) {
+      core_.push_back(start[k]);
+    }
+  }
+  return core_.size() == start.size() ? start : IdSpan(core_);
 }
 
 void PreservationSearch::memoize(IdSpan ids) {
@@ -405,6 +569,7 @@ void PreservationSearch::memoize(IdSpan ids) {
 
 bool PreservationSearch::in_some_schema(AttributeId id) const {
   return schemas_of_begin_[id] != schemas_of_begin_[id + 1] ||
+         (!problem_.alone.empty() && problem_.alone[id]) ||
          (!added_of_.empty() && !added_of_[id].empty());
 }
 
@@ -412,28 +577,27 @@ bool PreservationSearch::in_some_schema(AttributeId id) const {
 // of that closure that lie in some sub-schema, besides X. Once it holds all
 // of them it is the fixpoint, which a dependency that is not preserved
 // would otherwise spend a whole closure under the known rules to find.
-void PreservationSearch::limit_by_bound() {
-  grown_.limit = nullptr;
+void PreservationSearch::limit_by_bound(RunLimits& limits) {
   if (!bounded_ || saturation_.empty()) return;
-  grown_.limit_missing = saturation_size_;
+  limits.saturation_size = saturation_size_;
   for (AttributeId id : left_) {
     if (!has_bit(saturation_, id)) {
       set_bit(saturation_, id);
-      ++grown_.limit_missing;
+      ++limits.saturation_size;
     }
   }
-  grown_.limit = &saturation_;
+  limits.saturation = &saturation_;
 }
 
 void PreservationSearch::unlimit() {
-  if (grown_.limit == nullptr) return;
+  if (grown_.limits.saturation == nullptr) return;
   for (AttributeId id : left_) {
     if (!in_some_schema(id)) clear_bit(saturation_, id);
   }
-  grown_.limit = nullptr;
 }
 
 bool PreservationSearch::decide_again(std::uint32_t dep) {
+  derivable_ = UINT32_MAX;
   if (settled_[dep]) return true;
   IdSpan left = problem_.dependencies.left(dep);
   IdSpan right = problem_.dependencies.right(dep);
@@ -445,13 +609,14 @@ bool PreservationSearch::decide_again(std::uint32_t dep) {
       return true;
     }
   }
-  known_slack_ = std::min(options_.known_slack, kAgainSlack);
+  known_slack_ = std::min(options_.known_slack, options_.again_slack);
   const bool preserved = decide(dep);
   known_slack_ = options_.known_slack;
   return preserved;
 }
 
 bool PreservationSearch::decide(std::uint32_t dep) {
+  derivable_ = UINT32_MAX;
   if (settled_[dep]) return true;
   left_ = problem_.dependencies.left(dep);
   if (options_.memoize) memoize(left_);
@@ -460,18 +625,20 @@ bool PreservationSearch::decide(std::uint32_t dep) {
   if (options_.bound_looks && options_.store_closures) reuse_bound(left_);
   // Set before start, which fires the rules with no left side.
   grown_.keep_reasons = options_.explain;
-  known_.start(grown_, problem_.dependencies.right(dep));
-  grown_.limit_set_walks = true;
-  grown_.set_walk_slack = kSetWalkSlack;
+  RunLimits limits;
+  limits.limit_set_walks = true;
+  limits.set_walk_slack = options_.set_walk_slack;
   // The known rules only speed the search up, so a run of them that meets
   // far more rules than it gains ids gives up, and the looks go on alone:
   // over many dependencies and few attributes a whole closure under them
   // costs as much as all of them.
-  grown_.visit_limit = known_slack_;
-  grown_.visits_per_member = known_slack_ == SIZE_MAX ? 0 : 8;
+  limits.visit_limit = known_slack_;
+  limits.visits_per_member =
+      known_slack_ == SIZE_MAX ? 0 : options_.known_visits_per_id;
+  limit_by_bound(limits);
+  known_.start(grown_, problem_.dependencies.right(dep), limits);
   grown_.pause_at = options_.known_pause;
   known_step_ = options_.known_pause;
-  limit_by_bound();
   looks_.clear();
   look_ids_.clear();
   for (AttributeId id : left_) add_to_run(grown_, id);
@@ -479,6 +646,7 @@ bool PreservationSearch::decide(std::uint32_t dep) {
   for (AttributeId id : base_) add_to_run(grown_, id);
   const bool preserved = search(dep);
   unlimit();
+  if (preserved) derivable_ = dep;
   return preserved;
 }
 
@@ -494,8 +662,9 @@ bool PreservationSearch::search(std::uint32_t dep) {
   // meets many rules: the bound computed now lets such runs of later
   // searches stop once they are saturated.
   if (!bounded_ && options_.bound_looks &&
-      (gave_up ||
-       grown_.visits > options_.look_slack + 4 * grown_.members.size())) {
+      (gave_up || grown_.visits > allowance(options_.look_slack,
+                                            options_.look_visits_per_id,
+                                            grown_.members.size()))) {
     compute_bound();
   }
   note_joined();
@@ -526,10 +695,8 @@ bool PreservationSearch::search(std::uint32_t dep) {
     }
     if (grown_.pause_at != SIZE_MAX) {
       known_step_ = std::max<std::size_t>(
-          1, known_step_ > SIZE_MAX / 2 ? SIZE_MAX : 2 * known_step_);
-      grown_.pause_at = grown_.processed > SIZE_MAX - known_step_
-                            ? SIZE_MAX
-                            : grown_.processed + known_step_;
+          1, allowance(0, options_.known_pause_growth, known_step_));
+      grown_.pause_at = allowance(grown_.processed, 1, known_step_);
     }
     if (grown_.missing == 0 || known_.propagate(grown_)) {
       if (options_.apply_proven) known_.add_shared(dep);

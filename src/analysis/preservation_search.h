@@ -37,8 +37,12 @@
 
 namespace tiskorumo {
 
-// Each shortcut can be turned off; the verdict never depends on them.
+// The search's switches and every constant that tunes it, each with the
+// measurement or the reason behind its value. None changes a verdict: the
+// randomized comparison and the fuzzer vary every field, the numbers at
+// zero, at their default and large.
 struct SearchOptions {
+  // Each shortcut can be turned off.
   bool settle_within_schema = true;
   bool apply_proven = true;
   bool lemmas = true;
@@ -50,24 +54,62 @@ struct SearchOptions {
   // look gave, where each lemma came from. Single ids' closures are then
   // stored only where found all at once, with how they were reached.
   bool explain = false;
-  // Visits an unbounded look may take, beyond four per id of z, before the
-  // bound is computed.
+
+  // Visits an unbounded look may take, look_slack plus look_visits_per_id
+  // for each id of z, before the bound is computed: by then the look has
+  // cost about what a closure of z, the bound, costs at least. Chosen by
+  // that argument; no other values were measured.
   std::size_t look_slack = 64;
-  // Visits a run of the known rules may take, beyond eight per id it
-  // gains, before it gives up; SIZE_MAX for no limit.
+  std::size_t look_visits_per_id = 4;
+  // Visits a run of the known rules may take, known_slack plus
+  // known_visits_per_id for each id it gains, before it gives up (SIZE_MAX:
+  // never): over many dependencies and few attributes a whole closure
+  // under them costs as much as all of them. A first decision runs them to
+  // their end; decide_again, which follows one, gives them again_slack.
   std::size_t known_slack = SIZE_MAX;
+  std::size_t known_visits_per_id = 8;
+  std::size_t again_slack = 256;
   // Ids of z the known rules take up before the first look, and after each
-  // look twice as many more; SIZE_MAX to run them to the end first. A
-  // target that looks reach sooner is then not left waiting behind a long
-  // run of rules.
+  // look known_pause_growth times as many more (SIZE_MAX: run them to the
+  // end first), so that a target that looks reach sooner is not left
+  // waiting behind a long run of rules; growing by a factor adds at most a
+  // logarithmic number of looks.
   std::size_t known_pause = 64;
-  // The budget in ids, of which each kind of fact the search stores may
-  // take a share (stored closures one and a half, single ids' closures a
-  // half, lemmas four): budget_per_id for every id of the problem's lists,
-  // plus budget_floor, so that they never cost more than a constant times
-  // the input.
+  std::size_t known_pause_growth = 2;
+  // Ids a run of z may walk in stored sets beyond one per id it holds and
+  // rule it visits, so that such sets never cost more than the run they
+  // serve.
+  std::size_t set_walk_slack = 64;
+  // The largest universe whose single ids' closures are found in one go:
+  // their bit matrix takes universe^2 bits, 8 KB at 256.
+  std::size_t unit_closure_limit = 256;
+  // Stored closures remembered as bounds for each first id of a left side:
+  // in dense dependency sets most left sides grow to one of a few closures.
+  std::size_t bounds_per_id = 4;
+  // Lemmas of two start ids or more that gain at least this many ids have
+  // them as a stored set kept once: on the scan look of 2,000 names every
+  // probe's look gained the same 2,000 ids, and a copy each took 3 bytes
+  // per input byte.
+  std::size_t set_lemma_size = 16;
+  // Looks and bounds from at least this many ids keep cores, so that their
+  // lemmas and stored closures need only the start ids they used: on the
+  // subset ladder of 800 levels that took the run from 18.4 s to 0.3 s.
+  // From fewer a lemma can drop little, and the star, whose looks start
+  // from two ids, took 25% more instructions with them.
+  std::size_t core_min_start = 3;
+  // The budget in ids: budget_per_id for every id of the problem's lists,
+  // plus budget_floor, so that facts never cost more than a constant times
+  // the input. The floor's facts, some 100 KB, fit within what a trivial
+  // run leaves of the memory bound's 4 MiB; with 16,384 ids the inputs of
+  // 30 to 300 KB took up to 8 bytes per input byte, and the 2-name ladder
+  // of 2,000 levels 2.5% fewer instructions.
   double budget_per_id = 0.5;
-  std::size_t budget_floor = std::size_t{1} << 14;
+  std::size_t budget_floor = std::size_t{1} << 12;
+  // Each kind of fact stored takes at most its share of the budget; see
+  // affordable for the measurements behind them.
+  double closure_share = 1.5;
+  double memo_share = 0.5;
+  double lemma_share = 4;
 };
 
 inline constexpr std::uint32_t kNoSchema = UINT32_MAX;
@@ -106,6 +148,9 @@ class PreservationSearch {
   // grew, for a derivation (see derivation_builder.h). The grown set's
   // members in the order they joined, each with its reason.
   const ClosureRun& grown_run() const { return grown_; }
+  // Whether the decision made last found dep preserved by a search, so
+  // that grown_run holds how.
+  bool derivable(std::uint32_t dep) const { return dep == derivable_; }
   // The start reason of ids that every grown set holds from the outset:
   // they lie in closure(∅) and in some sub-schema.
   static constexpr std::uint32_t kBaseReason = 1;
@@ -148,18 +193,32 @@ class PreservationSearch {
   // What a budget is kept for: closures stored in all_, lemmas and
   // single ids' closures in known_.
   enum Pool { kClosures, kLemmas, kMemos };
-  // Lemmas may take this many times the budget; see affordable for the
-  // other pools' shares.
-  static constexpr std::size_t kLemmaShare = 4;
+  // What a rule costs beside its ids, in ids: its sides' offset and length,
+  // and its entry, link and scan mark in the index. A measure of the
+  // layout, not a tuning.
+  static constexpr std::size_t kRuleCost = 4;
   bool affordable(Pool pool, std::size_t ids) const;
+  using SetsByHash = std::unordered_multimap<std::uint64_t, std::uint32_t>;
+  static std::uint32_t find_set(const RuleIndex& index, const SetsByHash& sets,
+                                IdSpan ids, std::uint64_t hash);
   std::uint32_t store_closure(IdList& members);
+  void add_lemma(std::uint32_t schema, IdSpan left);
+  // Cores (ClosureRun::core_of): whether runs keep them; adds start to run,
+  // each id with its group; the groups that a run's members outside start
+  // need (all when the run keeps none); and the ids of start in groups, in
+  // core_ unless that is all of start.
+  bool keep_cores(std::size_t start_size) const;
+  static void add_start(ClosureRun& run, IdSpan start);
+  static std::uint64_t groups_outside(const ClosureRun& run, IdSpan start);
+  IdSpan core_part(IdSpan start, std::uint64_t groups);
+  void store_core_closure(std::uint32_t closure, IdSpan start, IdSpan core);
   std::uint32_t* bounds_of(AttributeId id);
   bool reuse_bound(IdSpan ids);
   void remember_bound(std::uint32_t set);
   void load_bound(std::uint32_t set);
   void compute_bound();
   bool in_some_schema(AttributeId id) const;
-  void limit_by_bound();
+  void limit_by_bound(RunLimits& limits);
   void unlimit();
   bool search(std::uint32_t dep);
   void count_bound(std::uint32_t schema);
@@ -172,8 +231,12 @@ class PreservationSearch {
 
   const Problem& problem_;       // fixed
   const SearchOptions options_;  // fixed
-  std::size_t budget_ = 0;       // fixed: ids for each pool
+  // The most ids each pool may take: its share of the budget.
+  std::size_t closure_cap_ = 0;  // fixed
+  std::size_t memo_cap_ = 0;     // fixed
+  std::size_t lemma_cap_ = 0;    // fixed
   std::size_t lemma_ids_ = 0;    // growing: ids of known_'s lemmas
+  std::size_t lemma_count_ = 0;  // growing: known_'s lemmas
   // The sub-schemas holding each id: schemas_of_[schemas_of_begin_[id] ..].
   std::vector<std::uint32_t> schemas_of_begin_;  // fixed
   std::vector<std::uint32_t> schemas_of_;        // fixed
@@ -195,29 +258,33 @@ class PreservationSearch {
   RuleIndex all_;    // growing: every dependency, then stored closures
   RuleIndex known_;  // growing: dependencies shown preserved, lemmas
   // Stored closures by a hash of their members, so that each is kept once.
-  std::unordered_multimap<std::uint64_t, std::uint32_t> closures_;  // growing
+  SetsByHash closures_;  // growing
+  // Stored closures cut down to what their cores give, kept once by a hash
+  // of their members; see store_core_closure.
+  SetsByHash core_sets_;  // growing
+  IdList core_set_ids_;   // scratch
+  // Per id, whether some dependency's right side holds it: no closure adds
+  // another id.
+  std::vector<std::uint64_t> determined_;  // fixed
+  // Lemmas' stored sets in known_ by a hash of their members, each kept
+  // once (see SearchOptions::set_lemma_size).
+  SetsByHash lemma_sets_;  // growing
   // The stored closures last used as bounds that hold an id, most recent
-  // first, at kBoundsPerId an id: in dense dependency sets most left sides
-  // grow to one of a few closures, and the closures that hold a left
-  // side's first id are where a bound for it is found. Kept only for the
-  // first ids of the left sides that searches start from, ascending in
+  // first, at SearchOptions::bounds_per_id an id: the closures that hold a
+  // left side's first id are where a bound for it is found. Kept only for
+  // the first ids of the left sides that searches start from, ascending in
   // bound_keys_, as those are the only ids a bound is asked for.
-  static constexpr std::size_t kBoundsPerId = 4;
   std::vector<AttributeId> bound_keys_;  // fixed
-  // Made at the first bound remembered, kBoundsPerId slots a key.
+  // Made at the first bound remembered, bounds_per_id slots a key.
   std::vector<std::uint32_t> bounds_of_;  // growing
 
-  // The most ids for which every id's closure is found in one go.
-  static constexpr std::size_t kUnitClosureLimit = 256;
-  // Ids a run of z may walk in stored sets beyond one per id and visit.
-  static constexpr std::size_t kSetWalkSlack = 64;
-
-  // Visits a run of the known rules may take in decide_again, beyond eight
-  // per id it gains.
-  static constexpr std::size_t kAgainSlack = 256;
 
   // The current search.
-  IdSpan left_;                         // X
+  IdSpan left_;  // X
+  // The dependency that the last decision found preserved by a search, for
+  // a derivation to check that it follows it; UINT32_MAX when there is
+  // none.
+  std::uint32_t derivable_ = UINT32_MAX;
   std::size_t known_slack_ = SIZE_MAX;  // for the current decision
   std::size_t known_step_ = SIZE_MAX;   // ids known_ takes up next in z
   ClosureRun grown_;                    // z, closed under known_
@@ -244,9 +311,10 @@ class PreservationSearch {
     // queued is packed beside in_bound, which is seldom written, rather
     // than beside in_z, which is counted up for every id that joins z: 2%
     // fewer instructions on a ladder.
-    std::uint32_t in_bound : 31;  // ids take 30 bits
+    std::uint32_t in_bound : 31;  // a count of ids, below kIdLimit
     bool queued : 1;
   };
+  static_assert(kIdBits < 31);
   static_assert(sizeof(SchemaState) == 12);
   // Side by side, as a search that touches many sub-schemas reads them all
   // at once.
@@ -256,6 +324,7 @@ class PreservationSearch {
   IdList start_;                         // scratch: z ∩ r of a look
   IdList target_;                        // scratch: what a look may add
   IdList gained_;                        // scratch: what a look added
+  IdList core_;                          // scratch: a part of start_
   // Explain mode: the looks of the current search that gained something,
   // as sub-schema, start and gain; ids in look_ids_.
   struct LookRecord {

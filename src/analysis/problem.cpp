@@ -70,9 +70,7 @@ class Interner {
     first_id_.resize(copies_.size());
     std::size_t ids = 0;
     for (std::uint32_t n : order) ids += copies_[n];
-    // Ids take 30 bits in the search's records; as many cannot be held
-    // anyway.
-    if (ids >= (std::size_t{1} << 30)) throw std::bad_alloc();
+    if (ids >= kIdLimit) throw std::bad_alloc();
     problem.id_count = ids;
     if (detail == ProblemDetail::kFull) problem.name_of_id.reserve(ids);
     AttributeId next = 0;
@@ -185,7 +183,11 @@ Problem build(const Schemas& schemas, const Dependencies& dependencies,
   index = 0;
   for (const auto& schema : schemas) {
     interner.to_ids(schema, left_ids);
-    if (!left_ids.empty()) {
+    if (left_ids.size() == 1 && detail == ProblemDetail::kIdsOnly) {
+      // A line of one name costs a bit of its id, not a list.
+      if (problem.alone.empty()) problem.alone.resize(problem.universe());
+      problem.alone[left_ids.front()] = true;
+    } else if (!left_ids.empty()) {
       problem.schemas.add(left_ids);
       if (detail == ProblemDetail::kFull) {
         problem.schema_origin.push_back(narrow_index(index));

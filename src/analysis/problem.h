@@ -18,6 +18,12 @@
 namespace tiskorumo {
 
 using AttributeId = std::uint32_t;
+
+// Ids, the numbers of rules and the values of reasons take 30 bits wherever
+// the search packs a kind of two bits beside them; as many ids could not be
+// held in memory anyway.
+inline constexpr std::uint32_t kIdBits = 30;
+inline constexpr std::uint32_t kIdLimit = std::uint32_t{1} << kIdBits;
 using IdList = std::vector<AttributeId>;
 using IdSpan = std::span<const AttributeId>;
 
@@ -78,9 +84,12 @@ struct Problem {
   // sub-schema's index in the input's list.
   std::vector<std::uint32_t> dependency_origin;
   // The sub-schemas cut down to the ids, ascending; those left empty are
-  // dropped, since they never add anything.
+  // dropped, since they never add anything. Made with ProblemDetail::kIdsOnly,
+  // those of one id are dropped too and marked in alone instead: a look at
+  // one id can add nothing, so the id's being held is all they tell.
   IdLists schemas;
   std::vector<std::uint32_t> schema_origin;
+  std::vector<bool> alone;  // per id, or empty when none is marked
 
   std::size_t universe() const { return id_count; }
 };

@@ -14,12 +14,12 @@ RuleIndex::RuleIndex(std::size_t universe, const RuleSides* shared)
 
 void RuleIndex::add_entry(Kind kind, std::uint32_t ref, IdSpan left) {
   assert(std::is_sorted(left.begin(), left.end()));
-  // An entry packs its kind beside a 30-bit number, and so does a reason;
+  // An entry packs its kind beside a number below kIdLimit, and so does a
+  // reason;
   // more rules than that cannot be held in memory anyway. The shared rules'
   // entries come first, so count covers them all.
   const std::size_t count = shared_count_ + entry_.size();
-  if (count >= (std::uint32_t{1} << kKindShift) ||
-      ref >= (std::uint32_t{1} << kKindShift)) {
+  if (count >= kIdLimit || ref >= kIdLimit) {
     throw std::bad_alloc();
   }
   // A shared rule is the entry of its own number, and takes no word to say
@@ -27,7 +27,7 @@ void RuleIndex::add_entry(Kind kind, std::uint32_t ref, IdSpan left) {
   std::uint32_t entry = ref;
   if (kind != kShared) {
     entry = static_cast<std::uint32_t>(count);
-    entry_.push_back((static_cast<std::uint32_t>(kind) << kKindShift) | ref);
+    entry_.push_back((static_cast<std::uint32_t>(kind) << kIdBits) | ref);
   }
   if (entry >= next_.size()) {
     next_.resize(std::size_t{entry} + 1, kNotAdded);
@@ -62,21 +62,22 @@ std::uint32_t RuleIndex::add_set(IdSpan members) {
   return set;
 }
 
-void RuleIndex::add_set_rule(IdSpan left, std::uint32_t set) {
+void RuleIndex::add_set_rule(IdSpan left, std::uint32_t set, IdSpan core) {
   if (left.size() == 1) {
     if (unit_set_.empty()) unit_set_.assign(universe_, kNoSet);
     unit_set_[left.front()] = set;
     return;
   }
-  std::uint32_t rule = own_.add(left, IdSpan(&set, 1));
+  set_rule_right_.assign(1, set);
+  set_rule_right_.insert(set_rule_right_.end(), core.begin(), core.end());
+  std::uint32_t rule = own_.add(left, set_rule_right_);
   add_entry(kToSet, rule, left);
 }
 
 RuleIndex::Ref RuleIndex::ref_of(std::uint32_t entry) const {
   if (entry < shared_count_) return {kShared, entry};
   const std::uint32_t packed = entry_[entry - shared_count_];
-  return {static_cast<Kind>(packed >> kKindShift),
-          packed & ((std::uint32_t{1} << kKindShift) - 1)};
+  return {static_cast<Kind>(packed >> kIdBits), packed & (kIdLimit - 1)};
 }
 
 IdSpan RuleIndex::left_of(Ref ref) const {
@@ -90,8 +91,20 @@ RuleIndex::EntryRule RuleIndex::entry_rule(std::uint32_t entry) const {
 
 // Inline in propagate, which has decoded the entry already: a call per
 // firing was a fifth of the time on a ladder of 1,000 levels.
+std::uint64_t RuleIndex::core_of_left(Ref ref, const ClosureRun& run) const {
+  IdSpan ids = left_of(ref);
+  if (ref.kind == kToSet && own_.right(ref.rule).size() > 1) {
+    ids = own_.right(ref.rule).subspan(1);
+  }
+  std::uint64_t core = 0;
+  for (AttributeId id : ids) core |= run.core_of[id];
+  return core;
+}
+
 inline void RuleIndex::fire(std::uint32_t entry, Ref ref, ClosureRun& run) {
   const std::uint32_t caller_source = run.source;
+  const std::uint64_t caller_core = run.core_source;
+  if (run.limits.keep_cores) run.core_source = core_of_left(ref, run);
   run.source = encode({ReasonKind::kEntry, entry});
   if (ref.kind == kToSet) {
     fire_set(own_.right(ref.rule).front(), run);
@@ -101,40 +114,61 @@ inline void RuleIndex::fire(std::uint32_t entry, Ref ref, ClosureRun& run) {
     for (AttributeId id : ids) add_to_run(run, id);
   }
   run.source = caller_source;
+  run.core_source = caller_core;
+}
+
+// Whether members hold every target id that the run lacks. Walking the
+// whole target each time cost the square of its size on a look whose
+// target the run had mostly reached: here ids found in the run move before
+// lacking_from, once a run each, and the first lacking id that members do
+// not hold moves to the front, where the next test meets it first. A test
+// so walks only lacking ids that members hold, and one more.
+bool RuleIndex::holds_lacking(IdSpan members, ClosureRun& run) {
+  IdList& target = run.target;
+  for (std::size_t k = run.lacking_from; k < target.size(); ++k) {
+    const AttributeId id = target[k];
+    if (in_run(run, id)) {
+      std::swap(target[k], target[run.lacking_from++]);
+    } else if (!std::binary_search(members.begin(), members.end(), id)) {
+      std::swap(target[k], target[run.lacking_from]);
+      return false;
+    }
+  }
+  return true;
 }
 
 void RuleIndex::fire_set(std::uint32_t set, ClosureRun& run) {
-  if (set == run.bound) run.reached_bound = true;
+  if (set == run.limits.bound) run.reached_bound = true;
   // Many rules may lead to one set; it is walked once a run.
   if (sets_added_.marked(set)) return;
   IdSpan members = sets_[set];
-  if (run.missing > 0) {
-    // When the set holds what the target still lacks, the run can stop
-    // with only those ids added, however large the set is.
-    bool holds_target = true;
-    for (AttributeId id : run.target) {
-      if (!in_run(run, id) &&
-          !std::binary_search(members.begin(), members.end(), id)) {
-        holds_target = false;
-        break;
-      }
+  if (run.missing > 0 && holds_lacking(members, run)) {
+    // The run can stop with only those ids added, however large the set
+    // is. They are added in the target's order, as the test moved them.
+    IdList& target = run.target;
+    std::sort(target.begin() + static_cast<std::ptrdiff_t>(run.lacking_from),
+              target.end());
+    for (std::size_t k = run.lacking_from; k < target.size(); ++k) {
+      add_to_run(run, target[k]);
     }
-    if (holds_target) {
-      for (AttributeId id : run.target) add_to_run(run, id);
-      return;
-    }
+    return;
   }
-  if (run.limit_set_walks &&
+  if (run.limits.limit_set_walks &&
       run.set_walks + members.size() >
-          run.set_walk_slack + run.members.size() + run.visits) {
+          run.limits.set_walk_slack + run.members.size() + run.visits) {
     return;
   }
   run.set_walks += members.size();
   sets_added_.mark(set);
-  for (AttributeId id : members) add_to_run(run, id);
+  // Only the members outside the rule's left side lie in the closure of
+  // the rule's core, and those are the ones not yet in: the others keep
+  // their cores.
+  for (AttributeId id : members) {
+    if (!in_run(run, id)) add_to_run(run, id);
+  }
 }
 
-void RuleIndex::start(ClosureRun& run, IdSpan target) {
+void RuleIndex::start(ClosureRun& run, IdSpan target, const RunLimits& limits) {
   const std::size_t words = words_for(universe_);
   if (run.in_set.size() != words) {
     run.in_set.assign(words, 0);
@@ -149,20 +183,28 @@ void RuleIndex::start(ClosureRun& run, IdSpan target) {
   run.members.clear();
   run.reasons.clear();
   run.source = encode({ReasonKind::kStart, 0});
+  run.limits = limits;
+  // No count of visits can pass the limit then, and the sum in propagate
+  // cannot wrap.
+  if (limits.visits_per_member > 0) {
+    run.limits.visits_per_member = std::min(
+        limits.visits_per_member,
+        (SIZE_MAX - limits.visit_limit) / std::max<std::size_t>(1, universe_));
+  }
+  run.core_source = 0;
+  if (limits.keep_cores && run.core_of.size() != universe_) {
+    run.core_of.assign(universe_, 0);
+  }
   run.processed = 0;
-  run.pause_at = SIZE_MAX;
   run.target.assign(target.begin(), target.end());
+  run.lacking_from = 0;
   for (AttributeId id : target) set_bit(run.in_target, id);
   run.missing = target.size();
-  run.bound = kNoSet;
   run.reached_bound = false;
   run.visits = 0;
-  run.visit_limit = SIZE_MAX;
-  run.visits_per_member = 0;
   run.aborted = false;
-  run.limit_set_walks = false;
   run.set_walks = 0;
-  run.limit = nullptr;
+  run.limit_missing = limits.saturation_size;
   run.saturated = false;
   scans_.clear_all();
   sets_added_.clear_all();
@@ -178,9 +220,12 @@ bool RuleIndex::propagate(ClosureRun& run) {
     AttributeId joined = run.members[run.processed++];
     if (!unit_set_.empty() && unit_set_[joined] != kNoSet) {
       const std::uint32_t caller_source = run.source;
+      const std::uint64_t caller_core = run.core_source;
       run.source = encode({ReasonKind::kUnitSet, joined});
+      if (run.limits.keep_cores) run.core_source = run.core_of[joined];
       fire_set(unit_set_[joined], run);
       run.source = caller_source;
+      run.core_source = caller_core;
       if ((has_target && run.missing == 0) || run.saturated) {
         return run.missing == 0;
       }
@@ -211,8 +256,8 @@ bool RuleIndex::propagate(ClosureRun& run) {
           ++position;
         }
       }
-      if (++run.visits >
-          run.visit_limit + run.visits_per_member * run.members.size()) {
+      if (++run.visits > run.limits.visit_limit + run.limits.visits_per_member *
+                                                      run.members.size()) {
         run.aborted = true;
         return false;
       }

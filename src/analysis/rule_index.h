@@ -15,6 +15,7 @@
 #ifndef TISKORUMO_ANALYSIS_RULE_INDEX_H_
 #define TISKORUMO_ANALYSIS_RULE_INDEX_H_
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -39,49 +40,65 @@ enum class ReasonKind : std::uint32_t {
 
 struct Reason {
   ReasonKind kind;
-  std::uint32_t value;  // below 2^30
+  std::uint32_t value;  // below kIdLimit
 };
 
 inline std::uint32_t encode(Reason reason) {
-  return (static_cast<std::uint32_t>(reason.kind) << 30) | reason.value;
+  assert(reason.value < kIdLimit);
+  return (static_cast<std::uint32_t>(reason.kind) << kIdBits) | reason.value;
 }
 inline Reason decode(std::uint32_t code) {
-  return {static_cast<ReasonKind>(code >> 30), code & ((1u << 30) - 1)};
+  return {static_cast<ReasonKind>(code >> kIdBits), code & (kIdLimit - 1)};
 }
 
-// The state of one run: its set, and what is left to do.
-struct ClosureRun {
-  std::vector<std::uint64_t> in_set;  // bitset over the universe
-  IdList members;                     // in order of joining
-  std::size_t processed = 0;          // members before this are done
-  // propagate returns once members before this are done; raising it and
-  // calling propagate again goes on where it stopped.
-  std::size_t pause_at = SIZE_MAX;
-  std::vector<std::uint64_t> in_target;  // bitset over the universe
-  IdList target;
-  std::size_t missing = 0;  // target ids not yet in the set
+// What a run may spend, and where it may stop early; given to start.
+struct RunLimits {
   // A stored set known to hold the closure being computed: when a rule
   // leading to it fires, reached_bound is set, and the closure is that set.
   std::uint32_t bound = kNoSet;
-  bool reached_bound = false;
-  std::uint32_t generation = 0;  // of the index's scans, taken by start
-  std::size_t visits = 0;        // rules looked at in this run
   // Past visit_limit visits, plus visits_per_member for each member,
   // propagate gives up and sets aborted; the set is then only a part of the
   // closure, and further calls give up at once.
   std::size_t visit_limit = SIZE_MAX;
   std::size_t visits_per_member = 0;
-  bool aborted = false;
   // When set, stored sets are walked only while the ids walked stay within
-  // set_walk_slack plus four per member and visit; past that, rules to sets
+  // set_walk_slack plus one per member and visit; past that, rules to sets
   // whose members are not known to meet the target are passed over. The set
   // is then not the closure, only a part of it.
   bool limit_set_walks = false;
   std::size_t set_walk_slack = 0;
-  std::size_t set_walks = 0;  // ids walked in stored sets
-  // When set, the run stops, saturated, once every id of *limit is in: the
-  // set can then hold nothing more. limit_missing counts those not yet in.
-  const std::vector<std::uint64_t>* limit = nullptr;
+  // When set, the run stops, saturated, once every id of *saturation, of
+  // which there are saturation_size, is in: the set can then hold nothing
+  // more.
+  const std::vector<std::uint64_t>* saturation = nullptr;
+  std::size_t saturation_size = 0;
+  // When set, the run keeps each member's core (ClosureRun::core_of).
+  bool keep_cores = false;
+};
+
+// The state of one run: its set, and what is left to do. The progress
+// fields are written by start, add_to_run and propagate alone.
+struct ClosureRun {
+  RunLimits limits;                   // fixed by start
+  std::vector<std::uint64_t> in_set;  // bitset over the universe
+  IdList members;                     // in order of joining
+  std::size_t processed = 0;          // members before this are done
+  // propagate returns once members before this are done; the caller's own,
+  // which start leaves: raising it and calling propagate again goes on
+  // where it stopped.
+  std::size_t pause_at = SIZE_MAX;
+  std::vector<std::uint64_t> in_target;  // bitset over the universe
+  // The target's ids; those before lacking_from are in the set, and a
+  // stored set's test moves others there as it meets them.
+  IdList target;
+  std::size_t lacking_from = 0;
+  std::size_t missing = 0;  // target ids not yet in the set
+  bool reached_bound = false;
+  std::uint32_t generation = 0;  // of the index's scans, taken by start
+  std::size_t visits = 0;        // rules looked at in this run
+  bool aborted = false;          // past the visit limit
+  std::size_t set_walks = 0;     // ids walked in stored sets
+  // Ids of *limits.saturation not yet in the set; saturated once none is.
   std::size_t limit_missing = 0;
   bool saturated = false;
   // When set, reasons[i] says why members[i] joined: the source that was
@@ -90,6 +107,15 @@ struct ClosureRun {
   bool keep_reasons = false;
   std::vector<std::uint32_t> reasons;
   std::uint32_t source = encode({ReasonKind::kStart, 0});
+  // When limits.keep_cores, per id, valid for members: a mask of groups of
+  // the ids the caller started from, such that the member lies in the
+  // closure of those groups' ids. Ids that add_to_run adds take
+  // core_source: the caller's group for a start id, and while a rule fires,
+  // the union of its left ids' masks. An id that a rule of a part of its
+  // groups adds again takes that rule's mask, so that a first reason
+  // through ids that took no part gives way to one that needs fewer.
+  std::vector<std::uint64_t> core_of;
+  std::uint64_t core_source = 0;
 };
 
 // Bitsets over ids, a word per 64 ids.
@@ -113,12 +139,19 @@ inline bool in_run(const ClosureRun& run, AttributeId id) {
 // Adds id to the set of the run, for propagate to take from. Inline, as the
 // innermost step of every closure.
 inline void add_to_run(ClosureRun& run, AttributeId id) {
-  if (in_run(run, id)) return;
+  if (in_run(run, id)) {
+    if (run.limits.keep_cores &&
+        (run.core_of[id] | run.core_source) == run.core_of[id]) {
+      run.core_of[id] = run.core_source;
+    }
+    return;
+  }
   set_bit(run.in_set, id);
+  if (run.limits.keep_cores) run.core_of[id] = run.core_source;
   run.members.push_back(id);
   if (run.keep_reasons) run.reasons.push_back(run.source);
   if (has_bit(run.in_target, id)) --run.missing;
-  if (run.limit != nullptr && has_bit(*run.limit, id) &&
+  if (run.limits.saturation != nullptr && has_bit(*run.limits.saturation, id) &&
       --run.limit_missing == 0) {
     run.saturated = true;
   }
@@ -139,8 +172,10 @@ class RuleIndex {
   std::uint32_t add_set(IdSpan members);
   // Adds left -> the stored set. A rule from one id replaces any earlier
   // one from that id, and is fired as soon as the id is taken up in a run,
-  // before the id's watch list.
-  void add_set_rule(IdSpan left, std::uint32_t set);
+  // before the id's watch list. core, when not empty, is a part of left
+  // whose closure holds every member of the set outside left, ascending:
+  // runs that keep cores give those members its mask.
+  void add_set_rule(IdSpan left, std::uint32_t set, IdSpan core = {});
 
   IdSpan set_members(std::uint32_t set) const { return sets_[set]; }
 
@@ -156,10 +191,10 @@ class RuleIndex {
   std::size_t own_ids() const { return own_.id_count() + sets_.id_count(); }
   std::size_t universe() const { return universe_; }
 
-  // Starts run with an empty set and the given target (empty: none), then
-  // fires the rules with no left ids. Runs on one index may follow each
-  // other but not interleave: a run moves the index's watches.
-  void start(ClosureRun& run, IdSpan target);
+  // Starts run with an empty set, the given target (empty: none) and
+  // limits, then fires the rules with no left ids. Runs on one index may
+  // follow each other but not interleave: a run moves the index's watches.
+  void start(ClosureRun& run, IdSpan target, const RunLimits& limits = {});
 
   // Grows the run's set until no rule adds more or a non-empty target is
   // reached; returns whether the target lies in the set. Ids added between
@@ -169,7 +204,6 @@ class RuleIndex {
 
  private:
   enum Kind : std::uint32_t { kShared = 0, kOwn = 1, kToSet = 2 };
-  static constexpr std::uint32_t kKindShift = 30;
   static constexpr std::uint32_t kNone = UINT32_MAX;
   // The next_ of a shared rule's entry until the rule is added.
   static constexpr std::uint32_t kNotAdded = UINT32_MAX - 1;
@@ -185,12 +219,15 @@ class RuleIndex {
   IdSpan left_of(Ref ref) const;
   void fire(std::uint32_t entry, Ref ref, ClosureRun& run);
   void fire_set(std::uint32_t set, ClosureRun& run);
+  std::uint64_t core_of_left(Ref ref, const ClosureRun& run) const;
+  static bool holds_lacking(IdSpan members, ClosureRun& run);
 
   const RuleSides* shared_;  // fixed
   std::size_t universe_;     // fixed
   // Copied rules, and set rules with their set's number as right side.
   RuleSides own_;                          // growing
   IdLists sets_;                           // growing
+  IdList set_rule_right_;                  // scratch: a set and its core
   Generations<std::uint16_t> sets_added_;  // scratch: sets wholly in the run
   // Entries below shared_count_ are the shared rules of the same numbers,
   // added or not; for each later entry, its kind in the top bits and its
