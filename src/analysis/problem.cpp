@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/generations.h"
+#include "analysis/line_names.h"
 #include "analysis/name_table.h"
 
 namespace tiskorumo {

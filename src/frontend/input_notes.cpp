@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "analysis/line_names.h"
 #include "analysis/name_table.h"
 #include "frontend/name_display.h"
 #include "frontend/text_layout.h"
