@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "analysis/ids.h"
 #include "analysis/number_slots.h"
-#include "analysis/problem.h"
+#include "analysis/rule_sides.h"
 
 namespace tiskorumo {
 
