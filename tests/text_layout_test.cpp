@@ -51,8 +51,9 @@ TEST(TextLayoutTest, DisplayWidth) {
 TEST(TextLayoutTest, Wrapping) {
   const std::string long_list = [] {
     std::string text;
-    for (int k = 0; k < 30; ++k)
+    for (int k = 0; k < 30; ++k) {
       text += (k > 0 ? ",N" : "N") + std::to_string(k);
+    }
     return text;
   }();
   const struct {

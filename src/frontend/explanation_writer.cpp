@@ -127,8 +127,7 @@ std::string Writer::schema_reference(std::uint32_t schema) const {
 
 std::string Writer::dependency_reference(std::uint32_t dependency) const {
   const std::size_t origin = problem_.dependency_origin[dependency];
-  const std::string line =
-      "line " + number(input_.dependency_line_number(origin));
+  std::string line = "line " + number(input_.dependency_line_number(origin));
   std::string text = dependency_text(input_, origin);
   if (display_width(text) > kShortDependency) return line;
   return text + " (" + line + ")";
@@ -160,8 +159,9 @@ void Writer::write_summary() {
       input_.dependency_count() - problem_.dependencies.size();
   std::vector<std::string> parts;
   auto part = [&parts](std::size_t count, const char* one, const char* many) {
-    if (count > 0)
+    if (count > 0) {
       parts.push_back(number(count) + " " + (count == 1 ? one : many));
+    }
   };
   part(trivial, "has its right side within its left side",
        "have their right sides within their left sides");
@@ -413,8 +413,9 @@ void Writer::write_repair() {
 void Writer::write_notes(const std::vector<std::string>& texts) {
   if (texts.empty()) return;
   lines_.add("Notes on the input:");
-  for (const std::string& note : texts)
+  for (const std::string& note : texts) {
     add_wrapped(lines_, note, "  - ", "    ");
+  }
   lines_.add("");
 }
 
