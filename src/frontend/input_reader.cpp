@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <utility>
 
 #include "analysis/line_names.h"
 
@@ -12,10 +11,6 @@ namespace tiskorumo {
 namespace {
 
 constexpr char kEndOfInput = '\x1a';
-
-}  // namespace
-
-namespace {
 
 // The bytes a seekable stream has left, or 0.
 std::size_t remaining_size(std::istream& in) {
