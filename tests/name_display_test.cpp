@@ -44,10 +44,12 @@ TEST(NameDisplayTest, QuotesWhatCouldBeMisread) {
 }
 
 TEST(NameDisplayTest, CopiesAreNumbered) {
-  // The dependency A->A,A,A,B gives A three ids, one per copy.
-  const Problem problem =
-      make_problem(to_decomposition({{"A", "B"}}),
-                   to_dependencies({{{"A"}, {"A", "A", "A", "B"}}}));
+  // The dependency A->A,A,A,B gives A three ids, one per copy. The
+  // problem's names point into the lists, which must outlive it.
+  const Decomposition schemas = to_decomposition({{"A", "B"}});
+  const DependencyList copies =
+      to_dependencies({{{"A"}, {"A", "A", "A", "B"}}});
+  const Problem problem = make_problem(schemas, copies);
   const IdNames names(problem);
   EXPECT_TRUE(names.has_copies());
   IdList all;
@@ -55,8 +57,8 @@ TEST(NameDisplayTest, CopiesAreNumbered) {
   EXPECT_EQ(names.text(all), "A,A (copy 2),A (copy 3),B");
   EXPECT_EQ(names.text({}), "(none)");
 
-  const Problem plain = make_problem(to_decomposition({{"A", "B"}}),
-                                     to_dependencies({{{"A"}, {"B"}}}));
+  const DependencyList single = to_dependencies({{{"A"}, {"B"}}});
+  const Problem plain = make_problem(schemas, single);
   EXPECT_FALSE(IdNames(plain).has_copies());
 }
 
