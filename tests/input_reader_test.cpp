@@ -18,6 +18,28 @@ namespace {
 
 using namespace std::string_literals;
 
+// Serves a string a few bytes at a time, as a pipe does.
+class PieceBuffer : public std::streambuf {
+ public:
+  PieceBuffer(std::string bytes, std::size_t piece)
+      : bytes_(std::move(bytes)), piece_(piece) {}
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (served_ == bytes_.size()) return traits_type::eof();
+    char* start = bytes_.data() + served_;
+    served_ += std::min(piece_, bytes_.size() - served_);
+    setg(start, start, bytes_.data() + served_);
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  std::string bytes_;  // fixed
+  std::size_t piece_;  // fixed
+  std::size_t served_ = 0;
+};
+
 struct ReaderCase {
   std::string input;
   std::vector<Names> schemas;
@@ -75,41 +97,20 @@ const ReaderCase kReaderCases[] = {
      {{{"\xe9"}, {"\xff"}}}},
 };
 
+// Every case in pieces of a few bytes, as a pipe hands them over, so that
+// lines, CR LF pairs and "->" straddle the pieces, and whole.
 TEST(InputReaderTest, BlocksAsRead) {
   for (const ReaderCase& c : kReaderCases) {
-    std::istringstream in(c.input);
-    ReadBlock<Decomposition> schemas = read_decomposition(in);
-    ReadBlock<DependencyList> dependencies =
-        read_dependencies(in, schemas.list.size() + 2);
-    EXPECT_EQ(schemas.problem, ReadProblem::kNone) << escaped(c.input);
-    EXPECT_EQ(dependencies.problem, ReadProblem::kNone) << escaped(c.input);
-    EXPECT_EQ(to_names(schemas.list), c.schemas) << escaped(c.input);
-    EXPECT_EQ(to_names(dependencies.list), c.dependencies) << escaped(c.input);
-  }
-}
-
-// The lines of an Input, cut into names, are the lists the list readers
-// give.
-TEST(InputReaderTest, ReadInputHoldsTheSameLines) {
-  for (const ReaderCase& c : kReaderCases) {
-    std::istringstream in(c.input);
-    ReadInput read = read_input(in);
-    EXPECT_EQ(read.problem, ReadProblem::kNone) << escaped(c.input);
-    std::vector<Names> schemas;
-    for (std::size_t i = 0; i < read.input.schema_count(); ++i) {
-      CommaSeparated names(read.input.schema_line(i));
-      schemas.emplace_back(names.begin(), names.end());
+    for (std::size_t piece : {1, 2, 3, 7, 1 << 20}) {
+      PieceBuffer buffer(c.input, piece);
+      std::istream in(&buffer);
+      ReadLists lists = read_lists(in);
+      const std::string name =
+          escaped(c.input) + " in pieces of " + std::to_string(piece);
+      EXPECT_EQ(lists.problem, ReadProblem::kNone) << name;
+      EXPECT_EQ(to_names(lists.decomposition), c.schemas) << name;
+      EXPECT_EQ(to_names(lists.dependencies), c.dependencies) << name;
     }
-    std::vector<NamesPair> dependencies;
-    for (std::size_t j = 0; j < read.input.dependency_count(); ++j) {
-      DependencyText text = split_dependency(read.input.dependency_line(j));
-      CommaSeparated left(text.left);
-      CommaSeparated right(text.right);
-      dependencies.emplace_back(Names(left.begin(), left.end()),
-                                Names(right.begin(), right.end()));
-    }
-    EXPECT_EQ(schemas, c.schemas) << escaped(c.input);
-    EXPECT_EQ(dependencies, c.dependencies) << escaped(c.input);
   }
 }
 
@@ -130,29 +131,12 @@ TEST(InputReaderTest, SplitOnCommas) {
   }
 }
 
-TEST(InputReaderTest, GetLineKeepsReturningEmptyAtTheEnd) {
-  std::istringstream in("A\nB");
-  EXPECT_EQ(get_line(in), "A");
-  EXPECT_EQ(get_line(in), "B");
-  EXPECT_EQ(get_line(in), "");
-  EXPECT_EQ(get_line(in), "");
-  EXPECT_FALSE(in.bad());
-}
-
-TEST(InputReaderTest, GetLineStopsForGoodAtEndOfInputByte) {
-  std::istringstream in("A\x1a\nB\n");
-  EXPECT_EQ(get_line(in), "A");
-  EXPECT_EQ(get_line(in), "");
-  EXPECT_EQ(get_line(in), "");
-  EXPECT_FALSE(in.bad());
-}
-
 TEST(InputReaderTest, LongLine) {
   std::string name(5'000'000, 'x');
   std::istringstream in(name + "," + name + "\n");
-  ReadBlock<Decomposition> schemas = read_decomposition(in);
-  ASSERT_EQ(schemas.list.size(), 1u);
-  EXPECT_EQ(schemas.list.front(), to_list({name, name}));
+  ReadLists lists = read_lists(in);
+  ASSERT_EQ(lists.decomposition.size(), 1u);
+  EXPECT_EQ(lists.decomposition.front(), to_list({name, name}));
 }
 
 TEST(InputReaderTest, MissingArrowNamesItsFileLine) {
@@ -167,13 +151,10 @@ TEST(InputReaderTest, MissingArrowNamesItsFileLine) {
   };
   for (const auto& c : kCases) {
     std::istringstream in(c.input);
-    ReadBlock<Decomposition> schemas = read_decomposition(in);
-    ReadBlock<DependencyList> dependencies =
-        read_dependencies(in, schemas.list.size() + 2);
-    EXPECT_EQ(dependencies.problem, ReadProblem::kMissingArrow)
-        << escaped(c.input);
-    EXPECT_EQ(dependencies.line, c.line) << escaped(c.input);
-    EXPECT_EQ(dependencies.list.size(), c.dependencies_before)
+    ReadLists lists = read_lists(in);
+    EXPECT_EQ(lists.problem, ReadProblem::kMissingArrow) << escaped(c.input);
+    EXPECT_EQ(lists.line, c.line) << escaped(c.input);
+    EXPECT_EQ(lists.dependencies.size(), c.dependencies_before)
         << escaped(c.input);
     std::istringstream again(c.input);
     ReadInput read = read_input(again);
@@ -197,90 +178,61 @@ class FailingBuffer : public std::streambuf {
 };
 
 TEST(InputReaderTest, ReadFailureIsNotEndOfFile) {
-  {
-    FailingBuffer buffer("A,B\nB,");
-    std::istream in(&buffer);
-    ReadBlock<Decomposition> schemas = read_decomposition(in);
-    EXPECT_EQ(schemas.problem, ReadProblem::kReadFailure);
-    EXPECT_EQ(schemas.line, 2u);
-  }
-  {
-    FailingBuffer buffer("A\n\nA->B\n");
-    std::istream in(&buffer);
-    ReadBlock<Decomposition> schemas = read_decomposition(in);
-    ASSERT_EQ(schemas.problem, ReadProblem::kNone);
-    ReadBlock<DependencyList> dependencies = read_dependencies(in, 3);
-    EXPECT_EQ(dependencies.problem, ReadProblem::kReadFailure);
-    EXPECT_EQ(dependencies.line, 4u);
-    EXPECT_EQ(dependencies.list.size(), 1u);
-  }
   const struct {
     const char* text;
     std::size_t line;
-  } kCases[] = {{"A,B\nB,", 2}, {"A\n\nA->B\n", 4}, {"", 1}};
+    std::size_t schemas_before;
+    std::size_t dependencies_before;
+  } kCases[] = {
+      {"A,B\nB,", 2, 1, 0},
+      {"A\n\nA->B\n", 4, 1, 1},
+      {"", 1, 0, 0},
+  };
   for (const auto& c : kCases) {
     FailingBuffer buffer(c.text);
     std::istream in(&buffer);
     ReadInput read = read_input(in);
     EXPECT_EQ(read.problem, ReadProblem::kReadFailure) << c.text;
     EXPECT_EQ(read.line, c.line) << c.text;
+    FailingBuffer again(c.text);
+    std::istream lists_in(&again);
+    ReadLists lists = read_lists(lists_in);
+    EXPECT_EQ(lists.problem, ReadProblem::kReadFailure) << c.text;
+    EXPECT_EQ(lists.line, c.line) << c.text;
+    EXPECT_EQ(lists.decomposition.size(), c.schemas_before) << c.text;
+    EXPECT_EQ(lists.dependencies.size(), c.dependencies_before) << c.text;
   }
 }
 
-// The reader takes the file in large pieces; lines that straddle two
-// pieces, and a 0x1A or an empty line far into the file, must come out as
-// with one piece.
+// Long lines that straddle many of the stream's pieces, and a 0x1A or an
+// empty line far into the file, come out as written.
 TEST(InputReaderTest, ReadInputAcrossPieces) {
-  std::string name(700'000, 'x');
+  const std::string name(700'000, 'x');
   const struct {
     const char* name;
     std::string input;
-    std::size_t schemas;
-    std::size_t dependencies;
+    std::string echo;
   } kCases[] = {
       {"lines across pieces",
        name + "," + name + "\r\n" + name + "\n\n" + name + "->" + name + "\r\n",
-       2, 1},
-      {"0x1A in the second piece", name + "\n" + name + "\x1a" + name, 2, 0},
+       name + "," + name + "\r\n" + name + "\r\n\r\n" + name + "->" + name +
+           "\r\n\r\n"},
+      {"0x1A in the second piece", name + "\n" + name + "\x1a" + name,
+       name + "\r\n" + name + "\r\n\r\n\r\n"},
       {"the blocks end in the third piece",
-       name + "\n" + name + "\n\n" + name + "->\n\n" + name + "\n", 2, 1},
+       name + "\n" + name + "\n\n" + name + "->\n\n" + name + "\n",
+       name + "\r\n" + name + "\r\n\r\n" + name + "->\r\n\r\n"},
   };
   for (const auto& c : kCases) {
-    std::istringstream lists_in(c.input);
-    ReadLists lists = read_lists(lists_in);
-    std::ostringstream expected;
-    expected << lists.decomposition << "\r\n" << lists.dependencies << "\r\n";
-    std::istringstream in(c.input);
+    PieceBuffer pieces(c.input, 4093);
+    std::istream in(&pieces);
     ReadInput read = read_input(in);
-    EXPECT_EQ(read.input.schema_count(), c.schemas) << c.name;
-    EXPECT_EQ(read.input.dependency_count(), c.dependencies) << c.name;
+    EXPECT_EQ(read.problem, ReadProblem::kNone) << c.name;
     std::ostringstream echo;
     write_echo(echo, read.input);
-    EXPECT_TRUE(echo.str() == expected.str()) << c.name;
+    EXPECT_TRUE(echo.str() == c.echo) << c.name;
   }
 }
-
-// Serves a string a few bytes at a time, as a pipe does.
-class PieceBuffer : public std::streambuf {
- public:
-  PieceBuffer(std::string bytes, std::size_t piece)
-      : bytes_(std::move(bytes)), piece_(piece) {}
-
- protected:
-  int_type underflow() override {
-    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-    if (served_ == bytes_.size()) return traits_type::eof();
-    char* start = bytes_.data() + served_;
-    served_ += std::min(piece_, bytes_.size() - served_);
-    setg(start, start, bytes_.data() + served_);
-    return traits_type::to_int_type(*gptr());
-  }
-
- private:
-  std::string bytes_;  // fixed
-  std::size_t piece_;  // fixed
-  std::size_t served_ = 0;
-};
 
 // The lines after the dependency block are counted to the end, or to the
 // bound, past which the count is a lower bound.

@@ -45,7 +45,7 @@ TEST(NameDisplayTest, QuotesWhatCouldBeMisread) {
 
 TEST(NameDisplayTest, CopiesAreNumbered) {
   // The dependency A->A,A,A,B gives A three ids, one per copy. The
-  // problem's names are views of the lists, which must outlive it.
+  // problem's names point into the lists, which must outlive it.
   const Decomposition schemas = to_decomposition({{"A", "B"}});
   const DependencyList copies =
       to_dependencies({{{"A"}, {"A", "A", "A", "B"}}});

@@ -70,7 +70,7 @@ TEST(PreservationTest, Cases) {
       {"A,B,C\nA,D,E\n\nA->B,C\nC,D->E\nB->D\nE->A\n", false},
       // Reached only through a dependency shown preserved before it.
       {"A,B\nB,C\n\nA->B\nB->C\nA->C\n", true},
-      // The lost dependency comes last, after many preserved ones.
+      // C->A is preserved as well: back through both sub-schemas.
       {"A,B\nB,C\n\nA->B\nB->C\nA->C\nC->A\n", true},
       {"A,B\nB,C\nD\n\nA->B\nB->C\nA->C\nC->D\nA->D\n", false},
       // The order of sub-schemas changes only the work, not the verdict.

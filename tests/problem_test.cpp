@@ -120,9 +120,14 @@ TEST(ProblemTest, FromInputLines) {
   auto make_input = [] {
     Input input;
     input.bytes() = "B,A\nC\n\nA,A->B\nA->A\nC,B->A,C\n";
-    for (std::size_t end : {3, 5, 6}) input.add_line(end);
+    std::size_t begin = 0;
+    auto add = [&](std::size_t end) {
+      input.add_line(begin, end);
+      begin = end + 1;
+    };
+    for (std::size_t end : {3, 5, 6}) add(end);
     input.end_schema_block();
-    for (std::size_t end : {13, 18, 27}) input.add_line(end);
+    for (std::size_t end : {13, 18, 27}) add(end);
     return input;
   };
   const Input input = make_input();

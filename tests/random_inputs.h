@@ -8,6 +8,7 @@
 
 #include "analysis/attribute_sets.h"
 #include "analysis/dependency_types.h"
+#include "escaped.h"
 
 namespace tiskorumo {
 
@@ -74,15 +75,7 @@ inline std::string describe(const RandomCase& c) {
   auto join = [](const AttributeList& names) {
     std::string text = "[";
     for (const std::string& name : names) {
-      text += '"';
-      for (unsigned char ch : name) {
-        if (ch >= 0x20 && ch < 0x7f) {
-          text += static_cast<char>(ch);
-        } else {
-          text += "\\x" + std::to_string(ch);
-        }
-      }
-      text += "\" ";
+      text += '"' + escaped(name) + "\" ";
     }
     return text + "]";
   };

@@ -7,7 +7,7 @@
 namespace tiskorumo {
 
 // The sorted list of every name that x determines through dependencies,
-// x included. Takes x and both sides of every dependency sorted.
+// x included. Takes x sorted; the dependencies' sides may be in any order.
 AttributeList closure(const AttributeList& x,
                       const DependencyList& dependencies);
 

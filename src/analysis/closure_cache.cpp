@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "analysis/hash_mix.h"
+
 namespace tiskorumo {
 
 namespace {
@@ -15,11 +17,8 @@ constexpr std::size_t kWholeTargetLimit = 4096;
 
 std::uint64_t hash_start(IdSpan ids) {
   std::uint64_t h = 0x9e3779b97f4a7c15 ^ ids.size();
-  for (AttributeId id : ids) {
-    h ^= id + 0x9e3779b97f4a7c15 + (h << 6) + (h >> 2);
-    h *= 0xff51afd7ed558ccd;
-  }
-  return h ^ (h >> 29);
+  for (AttributeId id : ids) h = hash_mix(h, id);
+  return hash_finish(h);
 }
 
 // The ids both ascending lists hold; a short list is looked up in a long
@@ -57,17 +56,20 @@ void ClosureCache::build() {
   if (determined_.size() > kWholeTargetLimit) determined_.clear();
 }
 
+std::size_t ClosureCache::slot_of(IdSpan start, std::uint64_t hash) {
+  by_start_.make_room(starts_.size(), [this](std::uint32_t kept) {
+    return hash_start(starts_[kept]);
+  });
+  return by_start_.find(hash, [&](std::uint32_t kept) {
+    return std::ranges::equal(starts_[kept], start);
+  });
+}
+
 const IdSpan* ClosureCache::find(IdSpan start, std::uint64_t hash) {
-  auto [first, last] = by_start_.equal_range(hash);
-  for (auto it = first; it != last; ++it) {
-    IdSpan kept_start = starts_[it->second];
-    if (std::equal(kept_start.begin(), kept_start.end(), start.begin(),
-                   start.end())) {
-      found_ = kept_[it->second];
-      return &found_;
-    }
-  }
-  return nullptr;
+  const std::uint32_t kept = by_start_[slot_of(start, hash)];
+  if (kept == NumberSlots::kFree) return nullptr;
+  found_ = kept_[kept];
+  return &found_;
 }
 
 IdSpan ClosureCache::closure(IdSpan start) {
@@ -99,7 +101,7 @@ IdSpan ClosureCache::keep(IdSpan start, std::uint64_t hash) {
       kept_limit_) {
     return last_;
   }
-  by_start_.emplace(hash, static_cast<std::uint32_t>(kept_.size()));
+  by_start_.set(slot_of(start, hash), static_cast<std::uint32_t>(kept_.size()));
   starts_.add(start);
   kept_.add(last_);
   // Kept as a rule too, which a later closure that comes to hold start

@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
+#include "analysis/number_slots.h"
 #include "analysis/problem.h"
 #include "analysis/rule_index.h"
 
@@ -42,6 +42,9 @@ class ClosureCache {
   // Keeps the closure run_ holds as that of start, if there is room;
   // returns it.
   IdSpan keep(IdSpan start, std::uint64_t hash);
+  // The slot of start's kept closure in by_start_, or the free one where
+  // it would go.
+  std::size_t slot_of(IdSpan start, std::uint64_t hash);
   // The kept closure of start, or nullptr.
   const IdSpan* find(IdSpan start, std::uint64_t hash);
 
@@ -51,9 +54,9 @@ class ClosureCache {
   ClosureRun run_;  // scratch
   // Results by a hash of their start, as numbers in kept_; kept while they
   // take fewer ids than kKeptIds plus the problem's own.
-  std::unordered_multimap<std::uint64_t, std::uint32_t> by_start_;  // growing
-  IdLists starts_;                                                  // growing
-  IdLists kept_;                                                    // growing
+  NumberSlots by_start_;  // growing
+  IdLists starts_;        // growing
+  IdLists kept_;          // growing
   // The ids some right side holds, when they are few; else empty.
   IdList determined_;           // fixed once built
   IdList target_;               // scratch

@@ -4,24 +4,19 @@
 #include <cassert>
 #include <new>
 
+#include "analysis/hash_mix.h"
+
 namespace tiskorumo {
 
 namespace {
 
 // Ids a chunk holds unless one step needs more.
 constexpr std::size_t kChunkIds = std::size_t{1} << 18;
-constexpr std::uint32_t kFree = UINT32_MAX;
-
-std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
-  h ^= v + 0x9e3779b97f4a7c15 + (h << 6) + (h >> 2);
-  return h * 0xff51afd7ed558ccd;
-}
-
 std::uint64_t hash_step(std::uint32_t index, IdSpan from, IdSpan adds) {
-  std::uint64_t h = mix(index, from.size());
-  for (AttributeId id : from) h = mix(h, id);
-  for (AttributeId id : adds) h = mix(h, id);
-  return h ^ (h >> 29);
+  std::uint64_t h = hash_mix(index, from.size());
+  for (AttributeId id : from) h = hash_mix(h, id);
+  for (AttributeId id : adds) h = hash_mix(h, id);
+  return hash_finish(h);
 }
 
 }  // namespace
@@ -50,37 +45,24 @@ IdSpan Derivations::ids_of(const Stored& stored) const {
 
 std::uint32_t Derivations::find_or_add(std::uint32_t index, IdSpan from,
                                        IdSpan adds) {
-  if (2 * (distinct_.size() + 1) > slots_.size()) {
-    std::vector<std::uint32_t> old(std::max<std::size_t>(64, 2 * slots_.size()),
-                                   kFree);
-    old.swap(slots_);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::uint32_t d : old) {
-      if (d == kFree) continue;
-      const Stored& s = distinct_[d];
-      IdSpan ids = ids_of(s);
-      std::size_t at =
-          hash_step(s.index, ids.first(s.from_size), ids.subspan(s.from_size)) &
-          mask;
-      while (slots_[at] != kFree) at = (at + 1) & mask;
-      slots_[at] = d;
-    }
-  }
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t at = hash_step(index, from, adds) & mask;
-  for (; slots_[at] != kFree; at = (at + 1) & mask) {
-    const Stored& s = distinct_[slots_[at]];
-    if (s.index != index || s.from_size != from.size() ||
-        s.adds_size != adds.size()) {
-      continue;
-    }
+  slots_.make_room(distinct_.size(), [this](std::uint32_t d) {
+    const Stored& s = distinct_[d];
     IdSpan ids = ids_of(s);
-    if (std::ranges::equal(from, ids.first(s.from_size)) &&
-        std::ranges::equal(adds, ids.subspan(s.from_size))) {
-      return slots_[at];
-    }
-  }
-  if (distinct_.size() >= kFree) throw std::bad_alloc();
+    return hash_step(s.index, ids.first(s.from_size), ids.subspan(s.from_size));
+  });
+  const std::size_t at =
+      slots_.find(hash_step(index, from, adds), [&](std::uint32_t d) {
+        const Stored& s = distinct_[d];
+        if (s.index != index || s.from_size != from.size() ||
+            s.adds_size != adds.size()) {
+          return false;
+        }
+        IdSpan ids = ids_of(s);
+        return std::ranges::equal(from, ids.first(s.from_size)) &&
+               std::ranges::equal(adds, ids.subspan(s.from_size));
+      });
+  if (slots_[at] != NumberSlots::kFree) return slots_[at];
+  if (distinct_.size() >= NumberSlots::kFree) throw std::bad_alloc();
   const std::size_t need = from.size() + adds.size();
   if (chunks_.empty() ||
       chunks_.back().size() + need > chunks_.back().capacity()) {
@@ -93,8 +75,9 @@ std::uint32_t Derivations::find_or_add(std::uint32_t index, IdSpan from,
                        static_cast<std::uint32_t>(chunk.size())});
   chunk.insert(chunk.end(), from.begin(), from.end());
   chunk.insert(chunk.end(), adds.begin(), adds.end());
-  slots_[at] = static_cast<std::uint32_t>(distinct_.size() - 1);
-  return slots_[at];
+  const auto number = static_cast<std::uint32_t>(distinct_.size() - 1);
+  slots_.set(at, number);
+  return number;
 }
 
 std::vector<Derivations::Step> Derivations::steps(std::size_t k) const {

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "analysis/problem.h"
+#include "analysis/ids.h"
+#include "analysis/number_slots.h"
+#include "analysis/rule_sides.h"
 
 namespace tiskorumo {
 
@@ -66,8 +68,7 @@ class Derivations {
   // peak holds no second copy of them: a step's ids go whole into the last
   // chunk, or into a new one when they do not fit there.
   std::vector<IdList> chunks_;  // growing
-  // Open addressing over distinct_, kFree or a number in it.
-  std::vector<std::uint32_t> slots_;  // growing
+  NumberSlots slots_;           // growing: the numbers in distinct_ by hash
 };
 
 }  // namespace tiskorumo

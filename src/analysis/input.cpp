@@ -5,37 +5,15 @@
 
 namespace tiskorumo {
 
-CommaSeparated::iterator::iterator(std::string_view rest, bool done)
-    : rest_(rest), done_(done) {
-  if (!done_) ++*this;
-}
-
-CommaSeparated::iterator& CommaSeparated::iterator::operator++() {
-  if (last_) {
-    done_ = true;
-    rest_ = {};
-    return *this;
-  }
-  std::size_t comma = rest_.find(',');
-  if (comma == std::string_view::npos) {
-    name_ = rest_;
-    rest_ = rest_.substr(rest_.size());
-    last_ = true;
+void Input::add_line(std::size_t begin, std::size_t end) {
+  assert(begin <= end && end <= bytes_.size());
+  if (ends_.empty()) {
+    assert(begin == 0);
   } else {
-    name_ = rest_.substr(0, comma);
-    rest_ = rest_.substr(comma + 1);
+    const std::size_t gap = begin - ends_[ends_.size() - 1];
+    assert(gap == 1 || gap == 2);
+    long_break_.push_back(gap == 2);
   }
-  return *this;
-}
-
-DependencyText split_dependency(std::string_view line) {
-  std::size_t arrow = line.find("->");
-  assert(arrow != std::string_view::npos);
-  return {line.substr(0, arrow), line.substr(arrow + 2)};
-}
-
-void Input::add_line(std::size_t end) {
-  assert(end <= bytes_.size());
   ends_.push_back(end);
 }
 
@@ -46,14 +24,9 @@ void Input::end_schema_block() {
 }
 
 std::string_view Input::line(std::size_t k) const {
-  std::size_t stop = ends_[k];
-  std::size_t start = 0;
-  if (k > 0) {
-    // Line k - 1 was ended by a line feed, with a carriage return before
-    // it that is not part of the line.
-    std::size_t previous = ends_[k - 1];
-    start = previous + (bytes_[previous] == '\r' ? 2 : 1);
-  }
+  const std::size_t stop = ends_[k];
+  const std::size_t start =
+      k == 0 ? 0 : ends_[k - 1] + (long_break_[k - 1] ? 2 : 1);
   return std::string_view(bytes_).substr(start, stop - start);
 }
 

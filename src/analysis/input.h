@@ -1,13 +1,11 @@
 // The lists of one run as read, held compactly: the file's bytes once, in
-// one buffer, and each line of the two blocks as a span of it. A sub-schema
-// line is its names separated by commas; a dependency line is its left
-// names, the first "->", and its right names.
+// one buffer, and each line of the two blocks as a span of it;
+// line_names.h cuts the lines into names.
 #ifndef TISKORUMO_ANALYSIS_INPUT_H_
 #define TISKORUMO_ANALYSIS_INPUT_H_
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,61 +14,14 @@
 
 namespace tiskorumo {
 
-// The names of a text cut at every comma, as views of it: k commas give
-// k + 1 names, "" gives one empty name.
-class CommaSeparated {
- public:
-  explicit CommaSeparated(std::string_view text) : text_(text) {}
-
-  class iterator {
-   public:
-    using value_type = std::string_view;
-    using difference_type = std::ptrdiff_t;
-    iterator() = default;
-    iterator(std::string_view rest, bool done);
-    std::string_view operator*() const { return name_; }
-    iterator& operator++();
-    iterator operator++(int) {
-      iterator before = *this;
-      ++*this;
-      return before;
-    }
-    bool operator==(const iterator& other) const {
-      return done_ == other.done_ &&
-             (done_ || rest_.data() == other.rest_.data());
-    }
-
-   private:
-    std::string_view name_;
-    std::string_view rest_;  // after name_ and its comma
-    bool last_ = false;      // name_ ended the text
-    bool done_ = true;
-  };
-
-  iterator begin() const { return iterator(text_, false); }
-  iterator end() const { return iterator(); }
-  std::string_view text() const { return text_; }
-
- private:
-  std::string_view text_;
-};
-
-// A dependency line cut at its first "->".
-struct DependencyText {
-  std::string_view left;
-  std::string_view right;
-};
-
-// Splits a dependency line; assumes it holds "->".
-DependencyText split_dependency(std::string_view line);
-
 class Input {
  public:
   // The reader's side. bytes() grows as the file is read; each line is
-  // recorded by the offset where it ends, once the bytes up to its end and
-  // its line feed (if any) are in.
+  // recorded by the offsets where it begins and ends, once the bytes up to
+  // its end and its line break (if any) are in. The line break is the
+  // reader's to define; it must be one or two bytes long.
   std::string& bytes() { return bytes_; }
-  void add_line(std::size_t end);
+  void add_line(std::size_t begin, std::size_t end);
   // The line just added was the empty line that ends the sub-schema block.
   void end_schema_block();
 
@@ -103,6 +54,9 @@ class Input {
  private:
   std::string bytes_;  // growing: the file up to the end of what was read
   Offsets ends_;       // growing: where each line ends, four bytes a line
+  // growing: per line after the first, whether it begins two bytes after
+  // the end of the one before rather than one.
+  std::vector<bool> long_break_;
   // Set once, when the empty line after the sub-schemas is read.
   std::size_t schema_count_ = 0;
   bool has_dependency_block_ = false;

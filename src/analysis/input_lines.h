@@ -12,6 +12,7 @@
 
 #include "analysis/dependency_types.h"
 #include "analysis/input.h"
+#include "analysis/line_names.h"
 
 namespace tiskorumo {
 

@@ -3,56 +3,45 @@
 #include <functional>
 #include <new>
 
+#include "analysis/hash_mix.h"
+
 namespace tiskorumo {
 
 namespace {
 
 std::uint32_t hash_of(std::string_view name) {
-  const std::size_t hash = std::hash<std::string_view>{}(name);
-  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+  return static_cast<std::uint32_t>(
+      hash_finish(std::hash<std::string_view>{}(name)));
 }
 
 }  // namespace
 
 std::size_t NameTable::slot_of(std::string_view name,
                                std::uint32_t hash) const {
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    const std::uint32_t entry = slots_[slot];
-    if (entry == 0) return slot;
-    if (hashes_[entry - 1] == hash && names_[entry - 1] == name) return slot;
-  }
-}
-
-void NameTable::grow() {
-  std::vector<std::uint32_t> old = std::move(slots_);
-  slots_.assign(old.empty() ? 16 : 2 * old.size(), 0);
-  const std::size_t mask = slots_.size() - 1;
-  for (std::uint32_t entry : old) {
-    if (entry == 0) continue;
-    std::size_t slot = hashes_[entry - 1] & mask;
-    while (slots_[slot] != 0) slot = (slot + 1) & mask;
-    slots_[slot] = entry;
-  }
+  return slots_.find(hash, [&](std::uint32_t number) {
+    return hashes_[number] == hash && names_[number] == name;
+  });
 }
 
 std::pair<std::uint32_t, bool> NameTable::add(std::string_view name) {
-  if (2 * (names_.size() + 1) > slots_.size()) grow();
+  slots_.make_room(names_.size(),
+                   [this](std::uint32_t number) { return hashes_[number]; });
   const std::uint32_t hash = hash_of(name);
   const std::size_t slot = slot_of(name, hash);
-  if (slots_[slot] != 0) return {slots_[slot] - 1, false};
+  if (slots_[slot] != NumberSlots::kFree) return {slots_[slot], false};
   // Numbers are 32 bits; as many names cannot be held anyway.
   if (names_.size() >= kNotFound - 1) throw std::bad_alloc();
+  const auto number = static_cast<std::uint32_t>(names_.size());
   names_.push_back(name);
   hashes_.push_back(hash);
-  slots_[slot] = static_cast<std::uint32_t>(names_.size());
-  return {slots_[slot] - 1, true};
+  slots_.set(slot, number);
+  return {number, true};
 }
 
 std::uint32_t NameTable::find(std::string_view name) const {
   if (slots_.empty()) return kNotFound;
-  const std::size_t slot = slot_of(name, hash_of(name));
-  return slots_[slot] == 0 ? kNotFound : slots_[slot] - 1;
+  const std::uint32_t number = slots_[slot_of(name, hash_of(name))];
+  return number == NumberSlots::kFree ? kNotFound : number;
 }
 
 }  // namespace tiskorumo

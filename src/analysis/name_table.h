@@ -7,7 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "analysis/number_slots.h"
 
 namespace tiskorumo {
 
@@ -26,12 +29,10 @@ class NameTable {
 
  private:
   std::size_t slot_of(std::string_view name, std::uint32_t hash) const;
-  void grow();
 
   std::vector<std::string_view> names_;  // growing: per number
   std::vector<std::uint32_t> hashes_;    // growing: per number
-  // Per slot, a number plus one, or 0 when empty; at most half are used.
-  std::vector<std::uint32_t> slots_;  // growing, a power of two long
+  NumberSlots slots_;                    // growing: the numbers by hash
 };
 
 }  // namespace tiskorumo

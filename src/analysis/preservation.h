@@ -11,7 +11,8 @@ namespace tiskorumo {
 // Whether every dependency follows from what holds within the single
 // sub-schemas: its left side, grown through each sub-schema r by the part of
 // closure(z ∩ r) that lies in r until nothing more is added, holds its right
-// side. Closures are taken under the whole list. Takes every list sorted.
+// side. Closures are taken under the whole list. The lists need not be
+// sorted.
 bool procedure(const Decomposition& decomposition,
                const DependencyList& dependencies);
 

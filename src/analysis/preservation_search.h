@@ -278,7 +278,6 @@ class PreservationSearch {
   // Made at the first bound remembered, bounds_per_id slots a key.
   std::vector<std::uint32_t> bounds_of_;  // growing
 
-
   // The current search.
   IdSpan left_;  // X
   // The dependency that the last decision found preserved by a search, for

@@ -7,66 +7,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string_view>
 #include <vector>
 
 #include "analysis/dependency_types.h"
+#include "analysis/id_lists.h"
+#include "analysis/ids.h"
 #include "analysis/input.h"
-#include "analysis/offsets.h"
+#include "analysis/rule_sides.h"
 
 namespace tiskorumo {
-
-using AttributeId = std::uint32_t;
-
-// Ids, the numbers of rules and the values of reasons take 30 bits wherever
-// the search packs a kind of two bits beside them; as many ids could not be
-// held in memory anyway.
-inline constexpr std::uint32_t kIdBits = 30;
-inline constexpr std::uint32_t kIdLimit = std::uint32_t{1} << kIdBits;
-using IdList = std::vector<AttributeId>;
-using IdSpan = std::span<const AttributeId>;
-
-// Lists of ids, stored one after the other.
-class IdLists {
- public:
-  IdLists() { begin_.push_back(0); }
-  void add(IdSpan ids);
-  std::size_t size() const { return begin_.size() - 1; }
-  IdSpan operator[](std::size_t i) const {
-    const std::size_t begin = begin_[i];
-    return IdSpan(ids_).subspan(begin, begin_[i + 1] - begin);
-  }
-  std::size_t id_count() const { return ids_.size(); }
-
- private:
-  Offsets begin_;                 // growing
-  std::vector<AttributeId> ids_;  // growing
-};
-
-// Rules left -> right, their sides stored one after the other.
-class RuleSides {
- public:
-  RuleSides() { begin_.push_back(0); }
-  // Makes room for as many rules, holding as many ids in all.
-  void reserve(std::size_t rules, std::size_t ids);
-  // Adds a rule; returns its number.
-  std::uint32_t add(IdSpan left, IdSpan right);
-  std::size_t size() const { return left_size_.size(); }
-  IdSpan left(std::uint32_t rule) const {
-    return IdSpan(ids_).subspan(begin_[rule], left_size_[rule]);
-  }
-  IdSpan right(std::uint32_t rule) const {
-    const std::size_t start = begin_[rule] + left_size_[rule];
-    return IdSpan(ids_).subspan(start, begin_[rule + 1] - start);
-  }
-  std::size_t id_count() const { return ids_.size(); }
-
- private:
-  Offsets begin_;                         // growing
-  std::vector<std::uint32_t> left_size_;  // growing
-  std::vector<AttributeId> ids_;          // growing
-};
 
 struct Problem {
   // Ids are ordered like the names, and the ids of one name's copies are

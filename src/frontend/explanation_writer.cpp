@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/line_names.h"
 #include "analysis/lost_trace.h"
 #include "frontend/name_display.h"
 #include "frontend/text_layout.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "analysis/line_names.h"
 #include "analysis/name_table.h"
 #include "frontend/name_display.h"
 #include "frontend/text_layout.h"
@@ -68,7 +69,7 @@ InputNotes gather_notes(const Input& input, const Problem& problem,
       note_blank(name, line);
     }
   };
-  std::size_t open = 0;  // the next dependency of the problem
+  std::uint32_t open = 0;  // the next dependency of the problem
   for (std::size_t j = 0; j < input.dependency_count(); ++j) {
     const std::size_t line = input.dependency_line_number(j);
     if (open < problem.dependencies.size() &&

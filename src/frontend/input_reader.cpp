@@ -3,102 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <utility>
+
+#include "analysis/line_names.h"
 
 namespace tiskorumo {
 
 namespace {
 
 constexpr char kEndOfInput = '\x1a';
-
-// get_line into a buffer that the block readers reuse, which spares an
-// allocation for every line longer than the short-string buffer.
-void read_line(std::istream& in, std::string& line) {
-  // std::getline scans the stream buffer in bulk; the byte rules are applied
-  // to the line afterwards.
-  if (!std::getline(in, line)) {
-    line.clear();
-    return;
-  }
-  bool ended_at_line_feed = !in.eof();
-  if (std::size_t stop = line.find(kEndOfInput); stop != std::string::npos) {
-    line.resize(stop);
-    in.setstate(std::ios::eofbit | std::ios::failbit);
-    return;
-  }
-  if (ended_at_line_feed && !line.empty() && line.back() == '\r') {
-    line.pop_back();
-  }
-}
-
-}  // namespace
-
-std::string get_line(std::istream& in) {
-  std::string line;
-  read_line(in, line);
-  return line;
-}
-
-AttributeList split_on_commas(std::string_view text) {
-  AttributeList names;
-  for (;;) {
-    std::size_t comma = text.find(',');
-    if (comma == std::string_view::npos) break;
-    names.emplace_back(text.substr(0, comma));
-    text.remove_prefix(comma + 1);
-  }
-  names.emplace_back(text);
-  return names;
-}
-
-namespace {
-
-// Reads the next line of a block; false when the block ends, at an empty
-// line or the end of the input, or at a read failure, which goes into block.
-template <typename List>
-bool next_block_line(std::istream& in, std::size_t line_number,
-                     std::string& line, ReadBlock<List>& block) {
-  read_line(in, line);
-  if (in.bad()) {
-    block.problem = ReadProblem::kReadFailure;
-    block.line = line_number;
-    return false;
-  }
-  return !line.empty();
-}
-
-}  // namespace
-
-ReadBlock<Decomposition> read_decomposition(std::istream& in) {
-  ReadBlock<Decomposition> block;
-  std::string line;
-  for (std::size_t number = 1; next_block_line(in, number, line, block);
-       ++number) {
-    block.list.push_back(split_on_commas(line));
-  }
-  return block;
-}
-
-ReadBlock<DependencyList> read_dependencies(std::istream& in,
-                                            std::size_t first_line) {
-  ReadBlock<DependencyList> block;
-  std::string line;
-  for (std::size_t number = first_line;
-       next_block_line(in, number, line, block); ++number) {
-    std::size_t arrow = line.find("->");
-    if (arrow == std::string::npos) {
-      block.problem = ReadProblem::kMissingArrow;
-      block.line = number;
-      return block;
-    }
-    std::string_view text(line);
-    block.list.push_back(Dependency{split_on_commas(text.substr(0, arrow)),
-                                    split_on_commas(text.substr(arrow + 2))});
-  }
-  return block;
-}
-
-namespace {
 
 // The bytes a seekable stream has left, or 0.
 std::size_t remaining_size(std::istream& in) {
@@ -185,7 +97,7 @@ ReadInput read_input(std::istream& in) {
         result.more = more;
         return result;
       }
-      input.add_line(end);
+      input.add_line(line_start, end);
       input.end_schema_block();
       in_dependencies = true;
     } else {
@@ -194,7 +106,7 @@ ReadInput read_input(std::istream& in) {
         result.line = number;
         return result;
       }
-      input.add_line(end);
+      input.add_line(line_start, end);
     }
     if (feed == std::string_view::npos) return result;
     line_start = scanned = feed + 1;
@@ -229,20 +141,26 @@ LinesAfter count_lines_after(std::istream& in, const ReadInput& read,
   return lines;
 }
 
+AttributeList split_on_commas(std::string_view text) {
+  AttributeList names;
+  for (std::string_view name : CommaSeparated(text)) names.emplace_back(name);
+  return names;
+}
+
 ReadLists read_lists(std::istream& in) {
+  ReadInput read = read_input(in);
+  const Input& input = read.input;
   ReadLists lists;
-  ReadBlock<Decomposition> schemas = read_decomposition(in);
-  lists.decomposition = std::move(schemas.list);
-  lists.problem = schemas.problem;
-  lists.line = schemas.line;
-  if (schemas.problem != ReadProblem::kNone) return lists;
-  // The dependency block starts after the sub-schema lines and the empty
-  // line that ends them.
-  ReadBlock<DependencyList> dependencies =
-      read_dependencies(in, lists.decomposition.size() + 2);
-  lists.dependencies = std::move(dependencies.list);
-  lists.problem = dependencies.problem;
-  lists.line = dependencies.line;
+  lists.problem = read.problem;
+  lists.line = read.line;
+  for (std::size_t i = 0; i < input.schema_count(); ++i) {
+    lists.decomposition.push_back(split_on_commas(input.schema_line(i)));
+  }
+  for (std::size_t j = 0; j < input.dependency_count(); ++j) {
+    const DependencyText text = split_dependency(input.dependency_line(j));
+    lists.dependencies.push_back(
+        Dependency{split_on_commas(text.left), split_on_commas(text.right)});
+  }
   return lists;
 }
 

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
-#include <string>
 #include <string_view>
 
 #include "analysis/dependency_types.h"
@@ -14,20 +13,12 @@
 
 namespace tiskorumo {
 
-// Why a block ended other than at an empty line or the end of the input.
+// Why the reading stopped other than at an empty line or the end of the
+// input.
 enum class ReadProblem {
   kNone,
   kReadFailure,   // the stream reported an error other than end of file
   kMissingArrow,  // a dependency line holds no "->"
-};
-
-// A block as read. When problem is not kNone, list holds what came before
-// the failure and line is the 1-based file line where it happened.
-template <typename List>
-struct ReadBlock {
-  List list;
-  ReadProblem problem = ReadProblem::kNone;
-  std::size_t line = 0;
 };
 
 // What a run read: both blocks, or what stopped the reading. When problem is
@@ -43,8 +34,10 @@ struct ReadInput {
   bool more = false;
 };
 
-// Reads both blocks from in, by the byte rules of get_line, and nothing
-// after the empty line that ends the dependency block.
+// Reads both blocks from in, and nothing after the empty line that ends the
+// dependency block. Lines end at each line feed, without it and without a
+// carriage return right before it; the last line needs no line feed; the
+// first 0x1A byte ends the input as the end of file does.
 ReadInput read_input(std::istream& in);
 
 // The lines after the empty line that ended a dependency block.
@@ -59,8 +52,8 @@ struct LinesAfter {
 LinesAfter count_lines_after(std::istream& in, const ReadInput& read,
                              std::size_t bound);
 
-// Both blocks as lists, for callers that want lists; problem and line as in
-// ReadInput.
+// Both blocks as lists, for callers that want lists: read_input's lines cut
+// into names. problem and line as in ReadInput.
 struct ReadLists {
   Decomposition decomposition;
   DependencyList dependencies;
@@ -68,27 +61,10 @@ struct ReadLists {
   std::size_t line = 0;
 };
 
-// read_decomposition, then read_dependencies on the same stream.
 ReadLists read_lists(std::istream& in);
 
-// Returns the next line without its line feed, and without a carriage return
-// right before that line feed. The first 0x1A byte ends the input as the end
-// of file does. At the end of the input returns "", and so does every later
-// call. A read error leaves in.bad() set.
-std::string get_line(std::istream& in);
-
-// Cuts text at every comma: k commas give k + 1 names, "" gives one empty
-// name.
+// Cuts text at every comma as CommaSeparated does, into a list.
 AttributeList split_on_commas(std::string_view text);
-
-// Reads sub-schema lines up to the first empty line or the end of the input.
-ReadBlock<Decomposition> read_decomposition(std::istream& in);
-
-// Reads dependency lines up to the next empty line or the end of the input.
-// first_line is the file line number of the block's first line, used in
-// problem reports.
-ReadBlock<DependencyList> read_dependencies(std::istream& in,
-                                            std::size_t first_line);
 
 }  // namespace tiskorumo
 

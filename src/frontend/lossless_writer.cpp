@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "analysis/line_names.h"
 #include "frontend/name_display.h"
 #include "frontend/text_layout.h"
 

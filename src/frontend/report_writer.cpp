@@ -14,14 +14,20 @@ void append_joined(std::string& text, const AttributeList& names) {
   if (!names.empty()) text.pop_back();
 }
 
-// Writes bytes, which end with CR LF, and flushes them. Straight to the
-// stream buffer: the report writes millions of lines, and the sentries of
-// the formatted layer cost more than the copy.
-void put_line(std::ostream& out, std::string_view bytes) {
+// Writes bytes and then ending, and flushes them. Straight to the stream
+// buffer: the report writes millions of lines, and the sentries of the
+// formatted layer cost more than the copy. The echo passes its lines with
+// their CR LF, so that a line is one call; write_line passes the CR LF
+// apart, so that a message still gets out, uncopied, when memory has run
+// out.
+void put_line(std::ostream& out, std::string_view bytes,
+              std::string_view ending = {}) {
   std::streambuf* buffer = out.rdbuf();
-  const auto size = static_cast<std::streamsize>(bytes.size());
-  if (!out || buffer->sputn(bytes.data(), size) != size ||
-      buffer->pubsync() != 0) {
+  auto put = [buffer](std::string_view part) {
+    const auto size = static_cast<std::streamsize>(part.size());
+    return part.empty() || buffer->sputn(part.data(), size) == size;
+  };
+  if (!out || !put(bytes) || !put(ending) || buffer->pubsync() != 0) {
     out.setstate(std::ios::badbit);
   }
 }
@@ -29,13 +35,7 @@ void put_line(std::ostream& out, std::string_view bytes) {
 }  // namespace
 
 std::ostream& write_line(std::ostream& out, std::string_view text) {
-  // No copy, so that a message still gets out when memory has run out.
-  std::streambuf* buffer = out.rdbuf();
-  const auto size = static_cast<std::streamsize>(text.size());
-  if (!out || buffer->sputn(text.data(), size) != size ||
-      buffer->sputn("\r\n", 2) != 2 || buffer->pubsync() != 0) {
-    out.setstate(std::ios::badbit);
-  }
+  put_line(out, text, "\r\n");
   return out;
 }
 
