@@ -9,9 +9,9 @@
 // memory the child's maximum resident set. --quick leaves out the literal
 // reference model, which alone takes most of a minute. --only runs the
 // named sections alone (basic, families, worst, explain, lossless, io,
-// small; the memory check covers what ran). A run of the tool that takes longer
-// than the deadline (120 s) is stopped and fails its rows; a run of more than
-// 2 s is not repeated.
+// small; the memory check covers what ran). A run of the tool that takes
+// longer than the deadline (120 s) is stopped and fails its rows; a run of
+// more than 2 s is not repeated.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
