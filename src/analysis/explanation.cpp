@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
-#include <unordered_map>
 
 #include "analysis/derivation_builder.h"
+#include "analysis/hash_mix.h"
+#include "analysis/number_slots.h"
 #include "analysis/rule_index.h"
 
 namespace tiskorumo {
@@ -12,9 +13,9 @@ namespace tiskorumo {
 namespace {
 
 std::uint64_t hash_ids(IdSpan ids) {
-  std::uint64_t h = 0xcbf29ce484222325 ^ ids.size();
-  for (AttributeId id : ids) h = (h ^ id) * 0x100000001b3;
-  return h ^ (h >> 31);
+  std::uint64_t h = ids.size();
+  for (AttributeId id : ids) h = hash_mix(h, id);
+  return hash_finish(h);
 }
 
 }  // namespace
@@ -24,15 +25,15 @@ Explanation explain(const Problem& problem, ClosureCache& closures,
   const RuleSides& deps = problem.dependencies;
   const auto count = static_cast<std::uint32_t>(deps.size());
   Explanation explanation;
-  // The decisions come from the search as the verdict runs it; explain
-  // mode, which keeps reasons and so finds no single ids' closures one by
-  // one, only derives the dependencies shown in full. On the A/B chain of
-  // 5,000 levels that made --explain 0.02 s instead of 2.3 s.
+  // The decisions come from the search as the verdict runs it. Explain
+  // mode keeps reasons and so finds no single ids' closures one by one;
+  // a second search in it decides again only the dependencies derived.
   std::vector<bool> preserved(count, false);
   {
     options.explain = false;
     PreservationSearch search(problem, options);
-    std::unordered_multimap<std::uint64_t, std::uint32_t> grown_by_hash;
+    // The distinct grown sets by their hash, as numbers in grown_sets.
+    NumberSlots grown_by_hash;
     bool keeping = true;
     for (std::uint32_t dep = 0; dep < count; ++dep) {
       if (search.decide(dep)) {
@@ -50,21 +51,19 @@ Explanation explain(const Problem& problem, ClosureCache& closures,
                     limits.kept_ids;
       if (keeping) {
         const IdList grown = search.grown_set();
-        const std::uint64_t hash = hash_ids(grown);
-        auto [first, last] = grown_by_hash.equal_range(hash);
-        for (auto it = first; it != last; ++it) {
-          IdSpan kept = explanation.grown_sets[it->second];
-          if (std::equal(kept.begin(), kept.end(), grown.begin(),
-                         grown.end())) {
-            lost.grown = it->second;
-            break;
-          }
-        }
-        if (lost.grown == kNotKept) {
-          lost.grown =
-              static_cast<std::uint32_t>(explanation.grown_sets.size());
+        const IdLists& sets = explanation.grown_sets;
+        grown_by_hash.make_room(sets.size(), [&sets](std::uint32_t set) {
+          return hash_ids(sets[set]);
+        });
+        const std::size_t slot =
+            grown_by_hash.find(hash_ids(grown), [&](std::uint32_t set) {
+              return std::ranges::equal(sets[set], grown);
+            });
+        lost.grown = grown_by_hash[slot];
+        if (lost.grown == NumberSlots::kFree) {
+          lost.grown = static_cast<std::uint32_t>(sets.size());
+          grown_by_hash.set(slot, lost.grown);
           explanation.grown_sets.add(grown);
-          grown_by_hash.emplace(hash, lost.grown);
         }
       }
       explanation.lost.push_back(std::move(lost));
