@@ -88,11 +88,15 @@ void write_steps(Lines& section, const Input& input,
       "", "");
   section.add("");
   const std::size_t count = facts.steps.size();
+  // A sub-schema that holds every name is all a before any step.
   add_wrapped(section,
-              "Row " + number(facts.row + 1) + " becomes all a in " +
-                  number(count) + (count == 1 ? " step" : " steps") +
-                  ", so the decomposition is lossless" +
-                  (count == 0 ? "." : ":"),
+              count == 0
+                  ? "Row " + number(facts.row + 1) +
+                        " is all a from the start, so the "
+                        "decomposition is lossless."
+                  : "Row " + number(facts.row + 1) + " becomes all a in " +
+                        counted(count, "step", "steps") +
+                        ", so the decomposition is lossless:",
               "  ", "  ");
   const std::size_t shown = all ? count : std::min(count, kShownSteps);
   for (std::size_t k = 0; k < shown; ++k) {
