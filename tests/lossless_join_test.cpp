@@ -106,7 +106,8 @@ TEST(LosslessJoinTest, MatchesTheLiteralChaseOnRandomInputs) {
     ChaseOptions options;
   } kOptions[] = {{"default", {}},
                   {"no row masks", {false, true}},
-                  {"hashed cells", {false, false}}};
+                  {"general chase", {false, true, false}},
+                  {"general chase, hashed cells", {false, false, false}}};
   for (const auto& shape : kShapes) {
     std::mt19937 random(1616);
     int lossless = 0;

@@ -129,6 +129,9 @@ struct ChaseOptions {
   bool row_masks = true;
   // A tableau small against the input keeps a table of every cell.
   bool dense_cells = true;
+  // For the verdict alone, otherwise, the class of a keeps its name and a
+  // cell that takes a straight from its own symbol is kept as a key alone.
+  bool verdict_chase = true;
 };
 
 // Decides whether the decomposition of problem is lossless; with
