@@ -754,9 +754,9 @@ void Chase::final_tableau(LosslessFacts& facts) {
   }
 }
 
-// A set of 64-bit keys, open addressed in shards that each grow by half
-// on their own, so that growing never holds two copies of the whole set:
-// from 11 to 16 bytes a key.
+// A set of 64-bit keys, open addressed in shards that each grow by a
+// quarter on their own, so that growing never holds two copies of the
+// whole set: from 10 to 12.5 bytes a key.
 class KeySet {
  public:
   bool contains(std::uint64_t key) const {
@@ -773,9 +773,9 @@ class KeySet {
     assert(key != UINT64_MAX && !contains(key));
     const std::uint64_t hash = hash_key(key);
     Shard& shard = shards_[hash >> (64 - kShardBits)];
-    if (4 * ++shard.count > 3 * shard.slots.size()) {
+    if (5 * ++shard.count > 4 * shard.slots.size()) {
       std::vector<std::uint64_t> old = std::move(shard.slots);
-      shard.slots.assign(old.size() + old.size() / 2, 0);
+      shard.slots.assign(old.size() + old.size() / 4, 0);
       for (std::uint64_t entry : old) {
         if (entry != 0) shard.place(hash_key(entry - 1), entry);
       }
@@ -784,7 +784,7 @@ class KeySet {
   }
 
  private:
-  static constexpr int kShardBits = 6;
+  static constexpr int kShardBits = 4;
 
   static std::uint64_t hash_key(std::uint64_t key) {
     return key * 0x9E3779B97F4A7C15ull;
@@ -805,8 +805,7 @@ class KeySet {
       slots[slot] = entry;
     }
 
-    // Per slot, a key plus one, or 0 when empty; at most three quarters
-    // used.
+    // Per slot, a key plus one, or 0 when empty; at most four fifths used.
     std::vector<std::uint64_t> slots = std::vector<std::uint64_t>(8, 0);
     std::size_t count = 0;  // growing
   };
@@ -860,7 +859,6 @@ class VerdictChase {
   const LosslessProblem& problem_;  // fixed
   const std::size_t rows_;          // fixed
   const std::size_t columns_;       // fixed
-  Buckets uses_;  // fixed: per column, the dependencies with it on the left
 
   KeySet a_keys_;  // growing: the cells that took a straight from their own
   // has_a marks the classes that have become part of a.
@@ -881,7 +879,6 @@ VerdictChase::VerdictChase(const LosslessProblem& problem)
     : problem_(problem),
       rows_(problem.schemas.size()),
       columns_(problem.name_count),
-      uses_(uses_by_column(problem)),
       index_(rows_, columns_, false, cells_.row, cells_.column),
       a_count_(rows_, 0),
       all_a_row_(problem.dependencies.size(), kNone) {
@@ -1005,10 +1002,12 @@ bool VerdictChase::lossless() {
         return done_row_ != kNone;
       });
   if (done) return true;
+  // Made only now, so as not to add to what the start holds at once.
+  const Buckets uses = uses_by_column(problem_);
   while (!work_.empty()) {
     const Work w = work_.back();
     work_.pop_back();
-    for (std::uint32_t d : uses_[w.column]) {
+    for (std::uint32_t d : uses[w.column]) {
       examine(w.row, d);
       if (done_row_ != kNone) return true;
     }
