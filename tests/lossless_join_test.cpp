@@ -67,6 +67,52 @@ TEST(LosslessJoinTest, TextbookCases) {
   }
 }
 
+// Sub-schemas {Ai, Ai+1} for i < n and Ai->Ai+1, last first, but for
+// the one into A<skip> (none when skip is 0): row 1, the only row that
+// holds A0, becomes all a through a chain of n steps, and cannot without
+// the step into a column it lacks.
+std::string chain_of_rows(int n, int skip) {
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    text += "A" + std::to_string(i) + ",A" + std::to_string(i + 1) + "\n";
+  }
+  text += "\n";
+  for (int i = n - 1; i >= 0; --i) {
+    if (i + 1 == skip) continue;
+    text += "A" + std::to_string(i) + "->A" + std::to_string(i + 1) + "\n";
+  }
+  return text;
+}
+
+TEST(LosslessJoinTest, LongChainsPastTheRowMasks) {
+  const struct {
+    int rows;
+    int skip;
+    bool lossless;
+  } kCases[] = {{300, 0, true}, {300, 150, false}, {300, 300, false},
+                {65, 0, true},  {65, 1, true},     {65, 2, false}};
+  const struct {
+    const char* name;
+    ChaseOptions options;
+  } kOptions[] = {{"default", {}}, {"general chase", {true, true, false}}};
+  for (const auto& c : kCases) {
+    ReadLists lists = parse_sorted(chain_of_rows(c.rows, c.skip));
+    const LosslessProblem problem =
+        make_lossless_problem(lists.decomposition, lists.dependencies);
+    for (const auto& entry : kOptions) {
+      EXPECT_EQ(
+          decide_lossless(problem, LosslessDetail::kVerdict, entry.options)
+              .lossless,
+          c.lossless)
+          << entry.name << ", " << c.rows << " rows, skip " << c.skip;
+    }
+    // Too large for the literal chase that checks the facts' claims.
+    EXPECT_EQ(decide_lossless(problem, LosslessDetail::kFacts).lossless,
+              c.lossless)
+        << "facts, " << c.rows << " rows, skip " << c.skip;
+  }
+}
+
 TEST(LosslessJoinTest, InputAndListsGiveTheSameProblem) {
   const std::string text = "A,B,A\n,C\n\nA,B->C,A\nC->\n->B\nB->B\n";
   std::istringstream in(text);
@@ -106,7 +152,8 @@ TEST(LosslessJoinTest, MatchesTheLiteralChaseOnRandomInputs) {
     ChaseOptions options;
   } kOptions[] = {{"default", {}},
                   {"no row masks", {false, true}},
-                  {"hashed cells", {false, false}}};
+                  {"general chase", {false, true, false}},
+                  {"general chase, hashed cells", {false, false, false}}};
   for (const auto& shape : kShapes) {
     std::mt19937 random(1616);
     int lossless = 0;

@@ -148,6 +148,41 @@ Buckets uses_by_column(const LosslessProblem& problem) {
   });
 }
 
+// The start of a chase: a dependency with no left side makes every two
+// rows agree, so each column it adds is merged across the rows once, by the
+// first such dependency; then each dependency is looked at once for each
+// row whose sub-schema holds its left side, found through the left name
+// that fewest sub-schemas hold. merge(d, first, second, column) and
+// examine(row, d) return whether a row is all a; so does start_chase.
+template <typename Merge, typename Examine>
+bool start_chase(const LosslessProblem& problem, const Buckets& rows_of_column,
+                 Merge merge, Examine examine) {
+  const std::size_t rows = problem.schemas.size();
+  std::vector<char> merged(problem.name_count, 0);
+  for (std::uint32_t d = 0; d < problem.dependencies.size(); ++d) {
+    if (!problem.dependencies.left(d).empty()) continue;
+    for (AttributeId column : problem.dependencies.right(d)) {
+      if (merged[column]) continue;
+      merged[column] = 1;
+      for (std::uint32_t i = 1; i < rows; ++i) {
+        if (merge(d, 0, i, column)) return true;
+      }
+    }
+  }
+  for (std::uint32_t d = 0; d < problem.dependencies.size(); ++d) {
+    IdSpan left = problem.dependencies.left(d);
+    if (left.empty()) continue;
+    const AttributeId rarest = *std::min_element(
+        left.begin(), left.end(), [&rows_of_column](auto x, auto y) {
+          return rows_of_column[x].size() < rows_of_column[y].size();
+        });
+    for (std::uint32_t row : rows_of_column[rarest]) {
+      if (examine(row, d)) return true;
+    }
+  }
+  return false;
+}
+
 // Whether a table of every cell of the tableau takes no more than the
 // problem's ids and a little: lookups are then one load.
 bool small_tableau(const LosslessProblem& problem) {
@@ -231,6 +266,122 @@ class CellIndex {
   std::size_t count_ = 0;
 };
 
+// The hash of a dependency and the classes of a row's cells on its left.
+std::uint32_t hash_of(std::uint32_t d, const IdList& sig) {
+  std::uint64_t hash = d * 0x9E3779B97F4A7C15ull + 1;
+  for (std::uint32_t s : sig) {
+    hash = (hash ^ s) * 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 29;
+  }
+  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
+
+// Rows grouped per dependency by their signature, the classes of their
+// cells on its left side, one row kept per group. An entry whose row has
+// since changed its signature is stale: that row has been queued to be
+// looked at again, and the entry goes when the table grows.
+class Groups {
+ public:
+  // The row kept for the group of d whose signature is sig, which is row's
+  // now; row is kept when the group has none. kNone when row is kept or
+  // was already. signature(r, d, out) gives r's signature now, false when
+  // r has a cell on d's left side not stored.
+  template <typename Signature>
+  std::uint32_t meet(std::uint32_t row, std::uint32_t d, const IdList& sig,
+                     Signature signature) {
+    const std::uint32_t hash = hash_of(d, sig);
+    const std::size_t mask = table_.size() - 1;
+    std::size_t free = kNone;
+    std::size_t slot = hash & mask;
+    for (;; slot = (slot + 1) & mask) {
+      Entry& e = table_[slot];
+      if (e.dependency == kNone) break;
+      if (e.hash != hash || e.dependency != d) continue;
+      if (e.row == row) return kNone;
+      const bool live = signature(e.row, d, other_);
+      if (live && other_ == sig) return e.row;
+      if (free == kNone && (!live || hash_of(d, other_) != hash)) {
+        free = slot;
+      }
+    }
+    if (free != kNone) {
+      table_[free].row = row;
+      return kNone;
+    }
+    table_[slot] = Entry{hash, d, row};
+    if (2 * ++used_ > table_.size()) grow(signature);
+    return kNone;
+  }
+
+ private:
+  struct Entry {
+    std::uint32_t hash;
+    std::uint32_t dependency;  // kNone: empty
+    std::uint32_t row;
+  };
+
+  template <typename Signature>
+  void grow(Signature signature) {
+    std::vector<Entry> old = std::move(table_);
+    table_.assign(2 * old.size(), Entry{0, kNone, 0});
+    used_ = 0;
+    const std::size_t mask = table_.size() - 1;
+    for (const Entry& e : old) {
+      if (e.dependency == kNone) continue;
+      if (!signature(e.row, e.dependency, other_) ||
+          hash_of(e.dependency, other_) != e.hash) {
+        continue;
+      }
+      std::size_t slot = e.hash & mask;
+      while (table_[slot].dependency != kNone) slot = (slot + 1) & mask;
+      table_[slot] = e;
+      ++used_;
+    }
+  }
+
+  std::vector<Entry> table_ = std::vector<Entry>(16, Entry{0, kNone, 0});
+  std::size_t used_ = 0;  // growing: entries, at most half the table
+  IdList other_;          // scratch
+};
+
+// Stored cells of the tableau in classes, as a union-find: at each root
+// the size of its class and whether the class holds a; the cells of each
+// class also form a ring through next, so that they can be walked.
+struct CellClasses {
+  // Adds a cell of row and column in a class of its own; returns it.
+  std::uint32_t add(std::uint32_t cell_row, AttributeId cell_column) {
+    const std::uint32_t cell = narrow_index(parent.size());
+    parent.push_back(cell);
+    size.push_back(1);
+    has_a.push_back(0);
+    next.push_back(cell);
+    row.push_back(cell_row);
+    column.push_back(cell_column);
+    return cell;
+  }
+  std::uint32_t find(std::uint32_t cell) {
+    while (parent[cell] != cell) {
+      parent[cell] = parent[parent[cell]];
+      cell = parent[cell];
+    }
+    return cell;
+  }
+  // Makes the classes of roots small and large one, rooted at large.
+  void join(std::uint32_t small, std::uint32_t large) {
+    parent[small] = large;
+    size[large] += size[small];
+    has_a[large] = static_cast<char>(has_a[large] || has_a[small]);
+    std::swap(next[small], next[large]);
+  }
+
+  std::vector<std::uint32_t> parent;  // growing
+  std::vector<std::uint32_t> size;    // growing
+  std::vector<char> has_a;            // growing
+  std::vector<std::uint32_t> next;    // growing
+  std::vector<std::uint32_t> row;     // growing
+  std::vector<AttributeId> column;    // growing
+};
+
 // The chase on stored cells. Cells 0 to n - 1 are the columns' a cells:
 // cell A stands for every row whose sub-schema holds A. Cells from n on are
 // single cells of one row, stored once the chase first merges them.
@@ -251,25 +402,12 @@ class Chase {
     std::uint32_t rows[2];
     AttributeId column;
   };
-  struct Entry {
-    std::uint32_t hash;
-    std::uint32_t dependency;  // kNone: empty
-    std::uint32_t row;
-  };
-
   bool in_schema(std::uint32_t row, AttributeId column) const {
     IdSpan schema = problem_.schemas[row];
     return std::binary_search(schema.begin(), schema.end(), column);
   }
   std::uint32_t cell_of(std::uint32_t row, AttributeId column) const;
   std::uint32_t cell_or_new(std::uint32_t row, AttributeId column);
-  std::uint32_t find(std::uint32_t cell) {
-    while (parent_[cell] != cell) {
-      parent_[cell] = parent_[parent_[cell]];
-      cell = parent_[cell];
-    }
-    return cell;
-  }
   void push(std::uint32_t cell) {
     if (queued_[cell]) return;
     queued_[cell] = true;
@@ -278,9 +416,7 @@ class Chase {
   // The classes of row's cells on d's left side into sig; false when one
   // of them is not stored, so that the row agrees with no other there.
   bool signature(std::uint32_t row, std::uint32_t d, IdList& sig);
-  static std::uint32_t hash_of(std::uint32_t d, const IdList& sig);
   void examine(std::uint32_t row, std::uint32_t d);
-  void grow_table();
   void merge_rows(std::uint32_t d, std::uint32_t first, std::uint32_t second);
   void merge_cells(std::uint32_t d, std::uint32_t first, std::uint32_t second,
                    AttributeId column);
@@ -295,28 +431,17 @@ class Chase {
   Buckets rows_of_column_;          // fixed
   Buckets uses_;  // fixed: per column, the dependencies with it on the left
 
-  // Per cell: the union-find parent, the rows of its class (at roots),
-  // whether the class holds a (at roots), the next cell of its class, in a
-  // ring, and for cells from n on, row and column.
-  std::vector<std::uint32_t> parent_;  // growing
-  std::vector<std::uint32_t> size_;    // growing
-  std::vector<char> has_a_;            // growing
-  std::vector<std::uint32_t> next_;    // growing
-  std::vector<std::uint32_t> row_;     // growing, from cell n on
-  std::vector<AttributeId> column_;    // growing, from cell n on
-  std::vector<char> queued_;           // growing: in work_
-  CellIndex index_;  // growing: the cells from n on, or all when dense
+  // A class's size counts its rows; a column's a cell has the row kNone.
+  CellClasses cells_;         // growing
+  std::vector<char> queued_;  // growing: in work_
+  CellIndex index_;           // growing: the cells from n on, or all when dense
 
   std::vector<std::uint32_t> a_count_;  // growing: per row, columns of a
   std::uint32_t done_row_ = kNone;      // the first row all a
   std::vector<std::uint32_t> work_;     // scratch: cells whose class changed
 
-  // Rows grouped per dependency by their signature; entries whose row has
-  // since changed its signature are stale, and go when the table grows.
-  std::vector<Entry> table_;  // growing, a power of two long
-  std::size_t table_used_ = 0;
-  IdList sig_;        // scratch
-  IdList other_sig_;  // scratch
+  Groups groups_;  // growing
+  IdList sig_;     // scratch
 
   // With facts: every merge, and per cell the edge that merged it towards
   // another cell of its class (a forest whose paths say why two cells
@@ -333,24 +458,24 @@ Chase::Chase(const LosslessProblem& problem, bool facts, bool dense)
       facts_(facts),
       rows_of_column_(rows_by_column(problem)),
       uses_(uses_by_column(problem)),
-      index_(rows_, columns_, dense, row_, column_) {
+      index_(rows_, columns_, dense, cells_.row, cells_.column) {
   a_count_.assign(rows_, 0);
   for (std::size_t i = 0; i < rows_; ++i) {
     a_count_[i] = narrow_index(problem.schemas[i].size());
   }
-  parent_.resize(columns_);
-  std::iota(parent_.begin(), parent_.end(), 0u);
-  size_.resize(columns_);
-  has_a_.resize(columns_);
-  next_.resize(columns_);
-  std::iota(next_.begin(), next_.end(), 0u);
-  row_.assign(columns_, kNone);
-  column_.resize(columns_);
-  std::iota(column_.begin(), column_.end(), 0u);
+  cells_.parent.resize(columns_);
+  std::iota(cells_.parent.begin(), cells_.parent.end(), 0u);
+  cells_.size.resize(columns_);
+  cells_.has_a.resize(columns_);
+  cells_.next.resize(columns_);
+  std::iota(cells_.next.begin(), cells_.next.end(), 0u);
+  cells_.row.assign(columns_, kNone);
+  cells_.column.resize(columns_);
+  std::iota(cells_.column.begin(), cells_.column.end(), 0u);
   queued_.assign(columns_, 0);
   for (AttributeId a = 0; a < columns_; ++a) {
-    size_[a] = narrow_index(rows_of_column_[a].size());
-    has_a_[a] = static_cast<char>(size_[a] > 0);
+    cells_.size[a] = narrow_index(rows_of_column_[a].size());
+    cells_.has_a[a] = static_cast<char>(cells_.size[a] > 0);
   }
   if (facts_) {
     proof_parent_.assign(columns_, kNone);
@@ -361,7 +486,6 @@ Chase::Chase(const LosslessProblem& problem, bool facts, bool dense)
       for (AttributeId a : problem.schemas[i]) index_.add(i, a, a);
     }
   }
-  table_.assign(16, Entry{0, kNone, 0});
 }
 
 std::uint32_t Chase::cell_of(std::uint32_t row, AttributeId column) const {
@@ -372,13 +496,7 @@ std::uint32_t Chase::cell_of(std::uint32_t row, AttributeId column) const {
 std::uint32_t Chase::cell_or_new(std::uint32_t row, AttributeId column) {
   const std::uint32_t found = cell_of(row, column);
   if (found != kNone) return found;
-  const std::uint32_t cell = narrow_index(parent_.size());
-  parent_.push_back(cell);
-  size_.push_back(1);
-  has_a_.push_back(0);
-  next_.push_back(cell);
-  row_.push_back(row);
-  column_.push_back(column);
+  const std::uint32_t cell = cells_.add(row, column);
   queued_.push_back(0);
   index_.add(row, column, cell);
   if (facts_) {
@@ -395,65 +513,17 @@ bool Chase::signature(std::uint32_t row, std::uint32_t d, IdList& sig) {
   for (AttributeId column : problem_.dependencies.left(d)) {
     const std::uint32_t cell = cell_of(row, column);
     if (cell == kNone) return false;
-    sig.push_back(find(cell));
+    sig.push_back(cells_.find(cell));
   }
   return true;
 }
 
-std::uint32_t Chase::hash_of(std::uint32_t d, const IdList& sig) {
-  std::uint64_t hash = d * 0x9E3779B97F4A7C15ull + 1;
-  for (std::uint32_t s : sig) {
-    hash = (hash ^ s) * 0xFF51AFD7ED558CCDull;
-    hash ^= hash >> 29;
-  }
-  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
-}
-
-void Chase::grow_table() {
-  std::vector<Entry> old = std::move(table_);
-  table_.assign(2 * old.size(), Entry{0, kNone, 0});
-  table_used_ = 0;
-  const std::size_t mask = table_.size() - 1;
-  for (const Entry& e : old) {
-    if (e.dependency == kNone) continue;
-    // A stale entry's row is queued to be looked at again, or has been.
-    if (!signature(e.row, e.dependency, sig_) ||
-        hash_of(e.dependency, sig_) != e.hash) {
-      continue;
-    }
-    std::size_t slot = e.hash & mask;
-    while (table_[slot].dependency != kNone) slot = (slot + 1) & mask;
-    table_[slot] = e;
-    ++table_used_;
-  }
-}
-
 void Chase::examine(std::uint32_t row, std::uint32_t d) {
   if (!signature(row, d, sig_)) return;
-  const std::uint32_t hash = hash_of(d, sig_);
-  const std::size_t mask = table_.size() - 1;
-  std::size_t free = kNone;
-  std::size_t slot = hash & mask;
-  for (;; slot = (slot + 1) & mask) {
-    Entry& e = table_[slot];
-    if (e.dependency == kNone) break;
-    if (e.hash != hash || e.dependency != d) continue;
-    if (e.row == row) return;
-    const bool live = signature(e.row, d, other_sig_);
-    if (live && other_sig_ == sig_) {
-      merge_rows(d, e.row, row);
-      return;
-    }
-    if (free == kNone && (!live || hash_of(d, other_sig_) != hash)) {
-      free = slot;
-    }
-  }
-  if (free != kNone) {
-    table_[free].row = row;
-    return;
-  }
-  table_[slot] = Entry{hash, d, row};
-  if (2 * ++table_used_ > table_.size()) grow_table();
+  const std::uint32_t other = groups_.meet(
+      row, d, sig_,
+      [this](auto r, auto dep, IdList& out) { return signature(r, dep, out); });
+  if (other != kNone) merge_rows(d, other, row);
 }
 
 void Chase::merge_rows(std::uint32_t d, std::uint32_t first,
@@ -484,11 +554,11 @@ void Chase::merge_cells(std::uint32_t d, std::uint32_t first,
                         std::uint32_t second, AttributeId column) {
   const std::uint32_t x = cell_or_new(first, column);
   const std::uint32_t y = cell_or_new(second, column);
-  std::uint32_t small = find(x);
-  std::uint32_t large = find(y);
+  std::uint32_t small = cells_.find(x);
+  std::uint32_t large = cells_.find(y);
   if (small == large) return;
   bool x_small = true;
-  if (size_[small] > size_[large]) {
+  if (cells_.size[small] > cells_.size[large]) {
     std::swap(small, large);
     x_small = false;
   }
@@ -502,66 +572,47 @@ void Chase::merge_cells(std::uint32_t d, std::uint32_t first,
     }
   }
   // The rows of the class without a get it; each cell does so once.
-  if (has_a_[small] != has_a_[large]) {
-    const std::uint32_t plain = has_a_[small] ? large : small;
+  if (cells_.has_a[small] != cells_.has_a[large]) {
+    const std::uint32_t plain = cells_.has_a[small] ? large : small;
     std::uint32_t cell = plain;
     do {
       assert(cell >= columns_);
-      const std::uint32_t row = row_[cell];
+      const std::uint32_t row = cells_.row[cell];
       if (++a_count_[row] == columns_ && done_row_ == kNone) done_row_ = row;
-      cell = next_[cell];
+      cell = cells_.next[cell];
     } while (cell != plain);
   }
   // The smaller class's cells change their class.
   std::uint32_t cell = small;
   do {
     push(cell);
-    cell = next_[cell];
+    cell = cells_.next[cell];
   } while (cell != small);
-  parent_[small] = large;
-  size_[large] += size_[small];
-  has_a_[large] = static_cast<char>(has_a_[large] || has_a_[small]);
-  std::swap(next_[small], next_[large]);
+  cells_.join(small, large);
 }
 
 std::uint32_t Chase::run() {
   for (std::uint32_t i = 0; i < rows_; ++i) {
     if (a_count_[i] == columns_) return i;
   }
-  // A dependency with no left side makes every two rows agree: each column
-  // it adds is merged across the rows once, by the first such dependency.
-  std::vector<char> merged(columns_, 0);
-  for (std::uint32_t d = 0; d < problem_.dependencies.size(); ++d) {
-    if (!problem_.dependencies.left(d).empty()) continue;
-    for (AttributeId column : problem_.dependencies.right(d)) {
-      if (merged[column]) continue;
-      merged[column] = 1;
-      for (std::uint32_t i = 1; i < rows_; ++i) {
-        merge_cells(d, 0, i, column);
-        if (done_row_ != kNone) return done_row_;
-      }
-    }
-  }
-  // Each dependency is looked at once for each row whose sub-schema holds
-  // its left side, found through the left name that fewest sub-schemas
-  // hold. Later, only cells that change bring rows back.
-  for (std::uint32_t d = 0; d < problem_.dependencies.size(); ++d) {
-    IdSpan left = problem_.dependencies.left(d);
-    if (left.empty()) continue;
-    const AttributeId rarest =
-        *std::min_element(left.begin(), left.end(), [this](auto x, auto y) {
-          return rows_of_column_[x].size() < rows_of_column_[y].size();
-        });
-    for (std::uint32_t row : rows_of_column_[rarest]) {
-      examine(row, d);
-      if (done_row_ != kNone) return done_row_;
-    }
-  }
+  const bool done = start_chase(
+      problem_, rows_of_column_,
+      [this](std::uint32_t d, std::uint32_t first, std::uint32_t second,
+             AttributeId column) {
+        merge_cells(d, first, second, column);
+        return done_row_ != kNone;
+      },
+      [this](std::uint32_t row, std::uint32_t d) {
+        examine(row, d);
+        return done_row_ != kNone;
+      });
+  if (done) return done_row_;
+  // Later, only cells that change bring rows back.
   while (!work_.empty() && done_row_ == kNone) {
     const std::uint32_t cell = work_.back();
     work_.pop_back();
     queued_[cell] = 0;
-    const AttributeId column = column_[cell];
+    const AttributeId column = cells_.column[cell];
     auto look = [&](std::uint32_t row) {
       for (std::uint32_t entry : uses_[column]) {
         examine(row, entry);
@@ -574,7 +625,7 @@ std::uint32_t Chase::run() {
         if (done_row_ != kNone) break;
       }
     } else {
-      look(row_[cell]);
+      look(cells_.row[cell]);
     }
   }
   return done_row_;
@@ -675,7 +726,8 @@ void Chase::final_tableau(LosslessFacts& facts) {
   // Each row's stored cells: the columns of its sub-schema, and its own
   // cells from n on, gathered by row.
   std::vector<std::uint32_t> rows(
-      row_.begin() + static_cast<std::ptrdiff_t>(columns_), row_.end());
+      cells_.row.begin() + static_cast<std::ptrdiff_t>(columns_),
+      cells_.row.end());
   std::vector<std::uint32_t> cells(rows.size());
   std::iota(cells.begin(), cells.end(), narrow_index(columns_));
   const Buckets own(rows_, [&](auto add) {
@@ -689,8 +741,9 @@ void Chase::final_tableau(LosslessFacts& facts) {
       row_cells.emplace_back(column, 0);
     }
     for (std::uint32_t cell : own[i]) {
-      const std::uint32_t root = find(cell);
-      row_cells.emplace_back(column_[cell], has_a_[root] ? 0 : root + 1);
+      const std::uint32_t root = cells_.find(cell);
+      row_cells.emplace_back(cells_.column[cell],
+                             cells_.has_a[root] ? 0 : root + 1);
     }
     std::sort(row_cells.begin(), row_cells.end());
     for (const auto& [column, cls] : row_cells) {
@@ -699,6 +752,267 @@ void Chase::final_tableau(LosslessFacts& facts) {
     }
     facts.row_begin.push_back(facts.cell_column.size());
   }
+}
+
+// A set of 64-bit keys, open addressed in shards that each grow by a
+// quarter on their own, so that growing never holds two copies of the
+// whole set: from 10 to 12.5 bytes a key.
+class KeySet {
+ public:
+  bool contains(std::uint64_t key) const {
+    const std::uint64_t hash = hash_key(key);
+    const Shard& shard = shards_[hash >> (64 - kShardBits)];
+    for (std::size_t slot = shard.home(hash);; slot = shard.next(slot)) {
+      if (shard.slots[slot] == key + 1) return true;
+      if (shard.slots[slot] == 0) return false;
+    }
+  }
+
+  // Adds key, which must not be in the set yet.
+  void insert(std::uint64_t key) {
+    assert(key != UINT64_MAX && !contains(key));
+    const std::uint64_t hash = hash_key(key);
+    Shard& shard = shards_[hash >> (64 - kShardBits)];
+    if (5 * ++shard.count > 4 * shard.slots.size()) {
+      std::vector<std::uint64_t> old = std::move(shard.slots);
+      shard.slots.assign(old.size() + old.size() / 4, 0);
+      for (std::uint64_t entry : old) {
+        if (entry != 0) shard.place(hash_key(entry - 1), entry);
+      }
+    }
+    shard.place(hash, key + 1);
+  }
+
+ private:
+  static constexpr int kShardBits = 4;
+
+  static std::uint64_t hash_key(std::uint64_t key) {
+    return key * 0x9E3779B97F4A7C15ull;
+  }
+
+  struct Shard {
+    // The hash's bits below the shard's, scaled to the slots.
+    std::size_t home(std::uint64_t hash) const {
+      return static_cast<std::size_t>(
+          ((hash >> 26) & 0xFFFFFFFFull) * slots.size() >> 32);
+    }
+    std::size_t next(std::size_t slot) const {
+      return slot + 1 == slots.size() ? 0 : slot + 1;
+    }
+    void place(std::uint64_t hash, std::uint64_t entry) {
+      std::size_t slot = home(hash);
+      while (slots[slot] != 0) slot = next(slot);
+      slots[slot] = entry;
+    }
+
+    // Per slot, a key plus one, or 0 when empty; at most four fifths used.
+    std::vector<std::uint64_t> slots = std::vector<std::uint64_t>(8, 0);
+    std::size_t count = 0;  // growing
+  };
+
+  Shard shards_[std::size_t{1} << kShardBits];  // growing
+};
+
+// The chase for the verdict alone, on any number of rows. A class that
+// meets the class of a in its column becomes part of it and is never
+// renamed again, so a cell changes its class at most log2(k) times among
+// the other symbols and once on taking a, and the class of a is never
+// walked. A cell that takes a straight from its row's own symbol, the
+// common case, is kept as a key alone; only the cells merged while they
+// hold other symbols are stored, as in Chase. Per dependency, the rows all
+// a on its left side are one group, kept as one row.
+class VerdictChase {
+ public:
+  explicit VerdictChase(const LosslessProblem& problem);
+
+  // Whether the chase makes a row all a.
+  bool lossless();
+
+ private:
+  static constexpr std::uint32_t kA = UINT32_MAX - 1;
+
+  struct Work {
+    std::uint32_t row;
+    AttributeId column;
+  };
+  // A cell of the tableau: its class (kA, a stored root, or kNone for the
+  // row's own symbol) and its stored cell, or kNone.
+  struct Found {
+    std::uint32_t cls;
+    std::uint32_t cell;
+  };
+
+  std::uint64_t key(std::uint32_t row, AttributeId column) const {
+    return std::uint64_t{row} * columns_ + column;
+  }
+  Found look_up(std::uint32_t row, AttributeId column);
+  bool signature(std::uint32_t row, std::uint32_t d, IdList& sig);
+  void examine(std::uint32_t row, std::uint32_t d);
+  void merge_rows(std::uint32_t d, std::uint32_t first, std::uint32_t second);
+  void merge_cells(std::uint32_t first, std::uint32_t second,
+                   AttributeId column);
+  std::uint32_t new_cell(std::uint32_t row, AttributeId column);
+  void gain_a(std::uint32_t row) {
+    if (++a_count_[row] == columns_ && done_row_ == kNone) done_row_ = row;
+  }
+
+  const LosslessProblem& problem_;  // fixed
+  const std::size_t rows_;          // fixed
+  const std::size_t columns_;       // fixed
+
+  KeySet a_keys_;  // growing: the cells that took a straight from their own
+  // has_a marks the classes that have become part of a.
+  CellClasses cells_;  // growing: the cells merged while not a
+  CellIndex index_;    // growing: the stored cells
+
+  std::vector<std::uint32_t> a_count_;  // growing: per row, columns of a
+  std::uint32_t done_row_ = kNone;      // the first row all a
+  std::vector<Work> work_;  // scratch: cells whose class changed, repeats
+                            // allowed
+  // Per dependency, a row all a on its left side, or kNone.
+  std::vector<std::uint32_t> all_a_row_;  // growing
+  Groups groups_;                         // growing: the other groups
+  IdList sig_;                            // scratch
+};
+
+VerdictChase::VerdictChase(const LosslessProblem& problem)
+    : problem_(problem),
+      rows_(problem.schemas.size()),
+      columns_(problem.name_count),
+      index_(rows_, columns_, false, cells_.row, cells_.column),
+      a_count_(rows_, 0),
+      all_a_row_(problem.dependencies.size(), kNone) {
+  for (std::size_t i = 0; i < rows_; ++i) {
+    a_count_[i] = narrow_index(problem.schemas[i].size());
+  }
+}
+
+VerdictChase::Found VerdictChase::look_up(std::uint32_t row,
+                                          AttributeId column) {
+  IdSpan schema = problem_.schemas[row];
+  if (std::binary_search(schema.begin(), schema.end(), column) ||
+      a_keys_.contains(key(row, column))) {
+    return Found{kA, kNone};
+  }
+  const std::uint32_t cell = index_.find(row, column);
+  if (cell == kNone) return Found{kNone, kNone};
+  const std::uint32_t root = cells_.find(cell);
+  return Found{cells_.has_a[root] ? kA : root, cell};
+}
+
+bool VerdictChase::signature(std::uint32_t row, std::uint32_t d, IdList& sig) {
+  sig.clear();
+  for (AttributeId column : problem_.dependencies.left(d)) {
+    const std::uint32_t cls = look_up(row, column).cls;
+    if (cls == kNone) return false;
+    sig.push_back(cls);
+  }
+  return true;
+}
+
+void VerdictChase::examine(std::uint32_t row, std::uint32_t d) {
+  if (!signature(row, d, sig_)) return;
+  std::uint32_t other = kNone;
+  if (std::all_of(sig_.begin(), sig_.end(),
+                  [](std::uint32_t cls) { return cls == kA; })) {
+    // The class of a is never renamed, so this group has no stale row.
+    if (all_a_row_[d] == kNone) {
+      all_a_row_[d] = row;
+    } else if (all_a_row_[d] != row) {
+      other = all_a_row_[d];
+    }
+  } else {
+    other = groups_.meet(row, d, sig_, [this](auto r, auto dep, IdList& out) {
+      return signature(r, dep, out);
+    });
+  }
+  if (other != kNone) merge_rows(d, other, row);
+}
+
+void VerdictChase::merge_rows(std::uint32_t d, std::uint32_t first,
+                              std::uint32_t second) {
+  for (AttributeId column : problem_.dependencies.right(d)) {
+    merge_cells(first, second, column);
+    if (done_row_ != kNone) return;
+  }
+}
+
+std::uint32_t VerdictChase::new_cell(std::uint32_t row, AttributeId column) {
+  const std::uint32_t cell = cells_.add(row, column);
+  index_.add(row, column, cell);
+  // A new cell may complete a left side that the row had not stored.
+  work_.push_back(Work{row, column});
+  return cell;
+}
+
+void VerdictChase::merge_cells(std::uint32_t first, std::uint32_t second,
+                               AttributeId column) {
+  Found x = look_up(first, column);
+  Found y = look_up(second, column);
+  if (x.cls == kA && y.cls == kA) return;
+  if (y.cls == kA) {
+    std::swap(x, y);
+    std::swap(first, second);
+  }
+  if (x.cls == kA) {
+    // second's class joins a: each of its cells gains a, once.
+    if (y.cell == kNone) {
+      a_keys_.insert(key(second, column));
+      gain_a(second);
+      work_.push_back(Work{second, column});
+      return;
+    }
+    cells_.has_a[y.cls] = 1;
+    std::uint32_t cell = y.cls;
+    do {
+      gain_a(cells_.row[cell]);
+      work_.push_back(Work{cells_.row[cell], column});
+      cell = cells_.next[cell];
+    } while (cell != y.cls);
+    return;
+  }
+  const std::uint32_t xc = x.cell != kNone ? x.cell : new_cell(first, column);
+  const std::uint32_t yc = y.cell != kNone ? y.cell : new_cell(second, column);
+  std::uint32_t small = cells_.find(xc);
+  std::uint32_t large = cells_.find(yc);
+  if (small == large) return;
+  if (cells_.size[small] > cells_.size[large]) std::swap(small, large);
+  // The smaller class's cells change their class.
+  std::uint32_t cell = small;
+  do {
+    work_.push_back(Work{cells_.row[cell], column});
+    cell = cells_.next[cell];
+  } while (cell != small);
+  cells_.join(small, large);
+}
+
+bool VerdictChase::lossless() {
+  for (std::uint32_t i = 0; i < rows_; ++i) {
+    if (a_count_[i] == columns_) return true;
+  }
+  const bool done = start_chase(
+      problem_, rows_by_column(problem_),
+      [this](std::uint32_t, std::uint32_t first, std::uint32_t second,
+             AttributeId column) {
+        merge_cells(first, second, column);
+        return done_row_ != kNone;
+      },
+      [this](std::uint32_t row, std::uint32_t d) {
+        examine(row, d);
+        return done_row_ != kNone;
+      });
+  if (done) return true;
+  // Made only now, so as not to add to what the start holds at once.
+  const Buckets uses = uses_by_column(problem_);
+  while (!work_.empty()) {
+    const Work w = work_.back();
+    work_.pop_back();
+    for (std::uint32_t d : uses[w.column]) {
+      examine(w.row, d);
+      if (done_row_ != kNone) return true;
+    }
+  }
+  return false;
 }
 
 // The chase of a tableau of at most 64 rows, for the verdict alone: each
@@ -875,6 +1189,10 @@ LosslessFacts decide_lossless(const LosslessProblem& problem,
   if (!with_facts && options.row_masks && small &&
       problem.schemas.size() <= MaskChase::kMostRows) {
     facts.lossless = MaskChase(problem).lossless();
+    return facts;
+  }
+  if (!with_facts && options.verdict_chase) {
+    facts.lossless = VerdictChase(problem).lossless();
     return facts;
   }
   Chase chase(problem, with_facts, small && options.dense_cells);

@@ -22,13 +22,20 @@
 // cells of the smaller one change their class, and each brings back only
 // the dependencies whose left side holds its column, for its own row. The
 // chase stops as soon as a row is all a. For the verdict alone, a tableau
-// of at most 64 rows is chased on masks of rows instead.
+// of at most 64 rows is chased on masks of rows instead; a larger one
+// never renames the class of a in a column: a class that meets it becomes
+// part of it, so a cell takes a once and the class of a is never walked,
+// and a cell that takes a straight from its row's own symbol is kept as a
+// key alone (10 to 12.5 bytes), the rows all a on a dependency's left side
+// as one row per dependency.
 //
 // Worst case, for k sub-schemas, n names and L the most left-side ids over
 // the dependencies that hold one column: the chase stores at most k * n
 // cells, each changes its class at most log2(k) times, and each change
 // costs at most L; so O(k * n * log k * L) time, and memory linear in the
-// input plus the cells stored.
+// input plus the cells stored: some tens of bytes each with the facts,
+// for the verdict alone about 12 a cell of a and some tens a cell merged
+// while it held another symbol.
 #ifndef TISKORUMO_ANALYSIS_LOSSLESS_JOIN_H_
 #define TISKORUMO_ANALYSIS_LOSSLESS_JOIN_H_
 
@@ -129,6 +136,10 @@ struct ChaseOptions {
   bool row_masks = true;
   // A tableau small against the input keeps a table of every cell.
   bool dense_cells = true;
+  // For the verdict alone on more rows than the masks take (or with them
+  // off), the class of a keeps its name and a cell that takes a straight
+  // from its own symbol is kept as a key alone.
+  bool verdict_chase = true;
 };
 
 // Decides whether the decomposition of problem is lossless; with
