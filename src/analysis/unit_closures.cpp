@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <span>
+
+#include "analysis/bit_sets.h"
 
 namespace tiskorumo {
 
@@ -14,14 +17,15 @@ UnitClosures unit_closures(const RuleSides& sides,
     result.order.assign(universe * universe, 0);
   }
   std::uint32_t step = 0;
-  const std::size_t words = (universe + 63) / 64;
+  const std::size_t words = words_for(universe);
   // holders[b * words ..]: the ids whose closure holds b, so far. A rule
   // fires for the ids whose closures hold all of its left side: the meet of
   // its left ids' holders, found for all of them in one go.
   std::vector<std::uint64_t> holders(universe * words, 0);
-  for (std::size_t a = 0; a < universe; ++a) {
-    holders[a * words + a / 64] |= std::uint64_t{1} << (a % 64);
-  }
+  auto holders_of = [&holders, words](std::size_t b) {
+    return std::span<std::uint64_t>(holders).subspan(b * words, words);
+  };
+  for (AttributeId a = 0; a < universe; ++a) set_bit(holders_of(a), a);
   std::vector<std::uint64_t> all(words, ~std::uint64_t{0});
   if (universe % 64 != 0) {
     all.back() = (std::uint64_t{1} << (universe % 64)) - 1;
@@ -60,8 +64,8 @@ UnitClosures unit_closures(const RuleSides& sides,
   }
   result.closures.resize(universe);
   for (std::size_t b = 0; b < universe; ++b) {
-    for (std::size_t a = 0; a < universe; ++a) {
-      if ((holders[b * words + a / 64] >> (a % 64)) & 1) {
+    for (AttributeId a = 0; a < universe; ++a) {
+      if (has_bit(holders_of(b), a)) {
         result.closures[a].push_back(static_cast<AttributeId>(b));
       }
     }
