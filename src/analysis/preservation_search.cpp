@@ -281,6 +281,7 @@ bool PreservationSearch::reuse_bound(IdSpan ids) {
     if (set != loaded_bound_) load_bound(set);
     bound_set_ = set;
     bounded_ = true;
+    bound_exact_ = false;
     std::rotate(slots, slots + k, slots + k + 1);
     return true;
   }
@@ -333,6 +334,7 @@ void PreservationSearch::compute_bound() {
   all_.propagate(bound_);
   const std::uint64_t groups = groups_outside(bound_, left_);
   bounded_ = true;
+  bound_exact_ = true;
   bound_set_ = kNoSet;
   loaded_bound_ = kNoSet;
   saturation_.clear();
@@ -432,6 +434,17 @@ bool PreservationSearch::look(std::uint32_t schema) {
     add_start(look_, start_);
     reached = all_.propagate(look_);
     if (look_.aborted) return false;
+    // A stored closure that holds z may hold far more than closure(X): the
+    // closing dependency of the subset ladder had one search's bound, with
+    // names it could never reach, and every look went round the ladder in
+    // vain. A look that ran to its end short of its target computes the
+    // bound itself once those looks have cost as many visits as the
+    // stored closure has ids.
+    if (!reached && bounded_ && !bound_exact_ && options_.tighten_bound) {
+      wasted_ += look_.visits;
+      tighten_ = bound_set_ != kNoSet &&
+                 wasted_ >= all_.set_members(bound_set_).size();
+    }
   }
 
   gained_.clear();
@@ -458,6 +471,21 @@ bool PreservationSearch::look(std::uint32_t schema) {
     } else if (look_.reached_bound) {
       // closure(z ∩ r) holds the bound, and lies within it.
       all_.add_set_rule(start_, bound_set_);
+    } else if (reached && options_.widest_set_rules &&
+               look_.widest_set != kNoSet &&
+               look_.widest_size >= options_.widest_set_size) {
+      // The run stopped at its target, so its closure is not known whole,
+      // but the largest set it fired lies in the closure of the start ids
+      // that led to it: a later look that comes to hold them gets the set
+      // by one rule instead of the walk that led there. On the subset
+      // ladder the looks of its first search each walked from their level
+      // up to the last one, where the bound's rule fired.
+      IdSpan core =
+          core_part(start_, look_.limits.keep_cores ? look_.widest_core
+                                                    : ~std::uint64_t{0});
+      if (!core.empty() && (core.size() > 1 || !all_.has_unit_set(core[0]))) {
+        all_.add_set_rule(core, look_.widest_set);
+      }
     }
   }
   if (options_.lemmas && !gained_.empty()) {
@@ -621,6 +649,9 @@ bool PreservationSearch::decide(std::uint32_t dep) {
   left_ = problem_.dependencies.left(dep);
   if (options_.memoize) memoize(left_);
   bounded_ = false;
+  bound_exact_ = false;
+  tighten_ = false;
+  wasted_ = 0;
   bound_set_ = kNoSet;
   if (options_.bound_looks && options_.store_closures) reuse_bound(left_);
   // Set before start, which fires the rules with no left side.
@@ -692,6 +723,13 @@ bool PreservationSearch::search(std::uint32_t dep) {
     if (!look(r)) {
       deferred_.push_back(r);
       continue;
+    }
+    if (tighten_) {
+      // The stored closure's saturation no longer holds for z's run.
+      unlimit();
+      grown_.limits.saturation = nullptr;
+      tighten_ = false;
+      compute_bound();
     }
     if (grown_.pause_at != SIZE_MAX) {
       known_step_ = std::max<std::size_t>(

@@ -50,6 +50,13 @@ struct SearchOptions {
   bool bound_looks = true;
   bool memoize = true;
   bool unit_closures = true;  // all at once over a small universe
+  // A look that stops at its target keeps a rule from the start ids that
+  // led to the largest stored set it fired, when that set has at least
+  // widest_set_size ids, to that set.
+  bool widest_set_rules = true;
+  // A look that ran to its end short of its target, under a stored closure
+  // taken as the bound, has closure(X) computed as the bound instead.
+  bool tighten_bound = true;
   // Keep what a derivation needs: why each id joined a grown set, what each
   // look gave, where each lemma came from. Single ids' closures are then
   // stored only where found all at once, with how they were reached.
@@ -97,6 +104,8 @@ struct SearchOptions {
   // From fewer a lemma can drop little, and the star, whose looks start
   // from two ids, took 25% more instructions with them.
   std::size_t core_min_start = 3;
+  // Smaller sets than this give a rule that spares little walking.
+  std::size_t widest_set_size = 16;
   // The budget in ids: budget_per_id for every id of the problem's lists,
   // plus budget_floor, so that facts never cost more than a constant times
   // the input. The floor's facts, some 100 KB, fit within what a trivial
@@ -278,7 +287,6 @@ class PreservationSearch {
   // Made at the first bound remembered, bounds_per_id slots a key.
   std::vector<std::uint32_t> bounds_of_;  // growing
 
-
   // The current search.
   IdSpan left_;  // X
   // The dependency that the last decision found preserved by a search, for
@@ -291,8 +299,11 @@ class PreservationSearch {
   // A closed set holding X, the bound of every look: closure(X) itself, or
   // a stored closure holding z. Computed only once a look proves costly.
   ClosureRun bound_;
-  bool bounded_ = false;                 // whether bound_ is the bound
-  std::uint32_t bound_set_ = kNoSet;     // the bound as a stored set, if stored
+  bool bounded_ = false;              // whether bound_ is the bound
+  bool bound_exact_ = false;          // whether the bound is closure(X) itself
+  bool tighten_ = false;              // whether the last look asks for it
+  std::size_t wasted_ = 0;            // visits of looks that ran short of it
+  std::uint32_t bound_set_ = kNoSet;  // the bound as a stored set, if stored
   std::uint32_t loaded_bound_ = kNoSet;  // the stored set bound_ holds
   // The ids of the loaded bound in some sub-schema, and X while a search
   // runs: what saturates z. Empty when the bound is not a stored set.

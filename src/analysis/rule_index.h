@@ -116,6 +116,12 @@ struct ClosureRun {
   // through ids that took no part gives way to one that needs fewer.
   std::vector<std::uint64_t> core_of;
   std::uint64_t core_source = 0;
+  // The largest stored set that a rule fired in this run, kNoSet when none
+  // did, and the core_source it was fired with: the run's start ids of
+  // those groups have it in their closure.
+  std::uint32_t widest_set = kNoSet;
+  std::size_t widest_size = 0;
+  std::uint64_t widest_core = 0;
 };
 
 // Bitsets over ids, a word per 64 ids.
@@ -178,6 +184,10 @@ class RuleIndex {
   void add_set_rule(IdSpan left, std::uint32_t set, IdSpan core = {});
 
   IdSpan set_members(std::uint32_t set) const { return sets_[set]; }
+  // Whether a rule from id alone leads to a stored set.
+  bool has_unit_set(AttributeId id) const {
+    return !unit_set_.empty() && unit_set_[id] != kNoSet;
+  }
 
   // What an entry is: a shared rule or a rule of the index's own (both with
   // their number among their kind), or a rule to a set.
