@@ -355,7 +355,7 @@ void PreservationSearch::compute_bound() {
   }
   // The sub-schemas touched so far counted their part of the bound as all
   // of them.
-  for (std::uint32_t r : queue_) count_bound(r);
+  for (std::uint32_t r : queue_) state_[r].in_bound = kUncounted;
 }
 
 void PreservationSearch::count_bound(std::uint32_t schema) {
@@ -376,7 +376,10 @@ void PreservationSearch::touch(std::uint32_t schema) {
   state_[schema].in_z = 0;
   state_[schema].looked_at = UINT32_MAX;
   state_[schema].queued = false;
-  count_bound(schema);
+  // Counted when the sub-schema is taken from the queue: a name of X held
+  // by thousands of sub-schemas touches them all, and a search that the
+  // known rules end takes few of them.
+  state_[schema].in_bound = kUncounted;
 }
 
 void PreservationSearch::note_joined() {
@@ -717,7 +720,9 @@ bool PreservationSearch::search(std::uint32_t dep) {
     std::uint32_t r = queue_[head];
     state_[r].queued = false;
     const SchemaState& state = state_[r];
-    if (state.in_z == state.looked_at || state.in_z == state.in_bound) {
+    if (state.in_z == state.looked_at) continue;
+    if (state.in_bound == kUncounted) count_bound(r);
+    if (state.in_z == state.in_bound) {
       continue;
     }
     if (!look(r)) {

@@ -325,6 +325,8 @@ class PreservationSearch {
     std::uint32_t in_bound : 31;  // a count of ids, below kIdLimit
     bool queued : 1;
   };
+  // An in_bound not counted yet.
+  static constexpr std::uint32_t kUncounted = (std::uint32_t{1} << 31) - 1;
   static_assert(kIdBits < 31);
   static_assert(sizeof(SchemaState) == 12);
   // Side by side, as a search that touches many sub-schemas reads them all
