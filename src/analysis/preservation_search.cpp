@@ -341,6 +341,7 @@ void PreservationSearch::compute_bound() {
   if (options_.store_closures) {
     IdList members = bound_.members;
     bound_set_ = store_closure(members);
+    if (bound_set_ == kNoSet) bound_unstored_ = true;
   }
   if (bound_set_ != kNoSet) {
     IdSpan core = core_part(left_, groups);
@@ -694,8 +695,12 @@ bool PreservationSearch::search(std::uint32_t dep) {
   cursor_ = 0;
   // A run of the known rules that cost more than a few visits an id of z
   // meets many rules: the bound computed now lets such runs of later
-  // searches stop once they are saturated.
-  if (!bounded_ && options_.bound_looks &&
+  // searches stop once they are saturated. Once a bound found no room
+  // among the stored closures, which only grow, later ones are not computed
+  // for that: on the subset ladder each probe's run of 1,500 names cost a
+  // few visits more than that per id, and a bound for each took a third of
+  // the instructions.
+  if (!bounded_ && options_.bound_looks && !bound_unstored_ &&
       (gave_up || grown_.visits > allowance(options_.look_slack,
                                             options_.look_visits_per_id,
                                             grown_.members.size()))) {

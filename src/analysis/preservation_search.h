@@ -286,6 +286,8 @@ class PreservationSearch {
   std::vector<AttributeId> bound_keys_;  // fixed
   // Made at the first bound remembered, bounds_per_id slots a key.
   std::vector<std::uint32_t> bounds_of_;  // growing
+  // Whether a bound computed found no room among the stored closures.
+  bool bound_unstored_ = false;  // growing
 
   // The current search.
   IdSpan left_;  // X
