@@ -39,6 +39,7 @@ inline constexpr SwitchField kSwitches[] = {
     {"unit_closures", &SearchOptions::unit_closures},
     {"widest_set_rules", &SearchOptions::widest_set_rules},
     {"tighten_bound", &SearchOptions::tighten_bound},
+    {"grown_set_rules", &SearchOptions::grown_set_rules},
 };
 inline constexpr SizeField kSizes[] = {
     {"look_slack", &SearchOptions::look_slack, SIZE_MAX},
@@ -55,6 +56,7 @@ inline constexpr SizeField kSizes[] = {
     {"set_lemma_size", &SearchOptions::set_lemma_size, SIZE_MAX},
     {"core_min_start", &SearchOptions::core_min_start, SIZE_MAX},
     {"widest_set_size", &SearchOptions::widest_set_size, SIZE_MAX},
+    {"grown_core_trials", &SearchOptions::grown_core_trials, SIZE_MAX},
     {"budget_floor", &SearchOptions::budget_floor, SIZE_MAX},
 };
 inline constexpr ShareField kShares[] = {

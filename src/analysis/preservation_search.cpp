@@ -4,6 +4,7 @@
 #include <cassert>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "analysis/unit_closures.h"
 
@@ -48,6 +49,7 @@ PreservationSearch::PreservationSearch(const Problem& problem,
       schema_marks_(problem.schemas.size()),
       state_(problem.schemas.size()) {
   known_slack_ = options.known_slack;
+  grown_core_credit_ = options.grown_core_trials;
   const std::size_t universe = problem.universe();
   const std::size_t input_ids =
       problem.dependencies.id_count() + problem.schemas.id_count();
@@ -234,19 +236,26 @@ void PreservationSearch::add_lemma(std::uint32_t schema, IdSpan left) {
     if (options_.explain) lemma_schema_.push_back(schema);
     return;
   }
-  const std::uint64_t hash = hash_ids(gained_);
-  std::uint32_t set = find_set(known_, lemma_sets_, gained_, hash);
-  if (set == kNoSet) {
-    if (!affordable(kLemmas, cost + 1 + gained_.size())) return;
-    set = known_.add_set(gained_);
-    lemma_sets_.emplace(hash, set);
-    lemma_ids_ += gained_.size();
-  } else if (!affordable(kLemmas, cost + 1)) {
-    return;
-  }
+  const std::uint32_t set = lemma_set(gained_, cost + 1);
+  if (set == kNoSet) return;
   known_.add_set_rule(left, set);
   lemma_ids_ += left.size() + 1;
   ++lemma_count_;
+}
+
+std::uint32_t PreservationSearch::lemma_set(IdSpan members,
+                                            std::size_t rule_cost) {
+  const std::uint64_t hash = hash_ids(members);
+  std::uint32_t set = find_set(known_, lemma_sets_, members, hash);
+  if (set == kNoSet) {
+    if (!affordable(kLemmas, rule_cost + members.size())) return kNoSet;
+    set = known_.add_set(members);
+    lemma_sets_.emplace(hash, set);
+    lemma_ids_ += members.size();
+  } else if (!affordable(kLemmas, rule_cost)) {
+    return kNoSet;
+  }
+  return set;
 }
 
 // Any closed set that holds z bounds every look as closure(X) does: each
@@ -515,7 +524,23 @@ bool PreservationSearch::look(std::uint32_t schema) {
         {ReasonKind::kCaller, static_cast<std::uint32_t>(looks_.size())});
     looks_.push_back(record);
   }
+  // What the look gained lies in the grown set of the start ids its lemma
+  // needs, and so of the ids of X that those need.
+  if (grown_.limits.keep_cores) {
+    std::uint64_t groups = ~std::uint64_t{0};
+    if (look_.limits.keep_cores) {
+      groups = 0;
+      for (AttributeId id : gained_) groups |= look_.core_of[id];
+    }
+    grown_.core_source = 0;
+    for (std::size_t k = 0; k < start_.size(); ++k) {
+      if ((start_group(k, start_.size()) & groups) != 0) {
+        grown_.core_source |= grown_.core_of[start_[k]];
+      }
+    }
+  }
   for (AttributeId id : gained_) add_to_run(grown_, id);
+  grown_.core_source = 0;
   return true;
 }
 
@@ -580,6 +605,42 @@ IdSpan PreservationSearch::core_part(IdSpan start, std::uint64_t groups) {
     }
   }
   return core_.size() == start.size() ? start : IdSpan(core_);
+}
+
+// Every member of the grown set lies in the grown set of the ids of X its
+// core names, so the part of z that the ids the right side needs give is a
+// rule of the known ones from those ids: on the subset ladder every probe
+// walked its 1,500 names by one lemma a level, where the probes after the
+// first now get them by one rule, which a probe's own names no longer keep
+// from the others.
+void PreservationSearch::add_grown_rule(std::uint32_t dep) {
+  std::uint64_t groups = 0;
+  for (AttributeId id : problem_.dependencies.right(dep)) {
+    groups |= grown_.core_of[id];
+  }
+  IdSpan core = core_part(left_, groups);
+  if (core.size() == left_.size()) {
+    if (grown_core_credit_ > 0) --grown_core_credit_;
+    return;
+  }
+  grown_core_credit_ = options_.grown_core_trials;
+  if (core.size() < 2) return;
+  IdList members;
+  for (AttributeId id : grown_.members) {
+    if ((grown_.core_of[id] | groups) == groups) members.push_back(id);
+  }
+  if (members.size() < options_.set_lemma_size) return;
+  std::sort(members.begin(), members.end());
+  const std::uint32_t set = lemma_set(members, core.size() + kRuleCost + 1);
+  if (set == kNoSet) return;
+  // Searches that the rule serves find the same rule again; a second copy
+  // would only lengthen a watch list. A hash that collides skips a rule,
+  // which costs only speed.
+  if (!grown_rules_.insert(hash_ids(core) * 31 + set).second) return;
+  IdList left(core.begin(), core.end());
+  known_.add_set_rule(left, set, left);
+  lemma_ids_ += left.size() + 1;
+  ++lemma_count_;
 }
 
 void PreservationSearch::memoize(IdSpan ids) {
@@ -671,15 +732,20 @@ bool PreservationSearch::decide(std::uint32_t dep) {
   limits.visits_per_member =
       known_slack_ == SIZE_MAX ? 0 : options_.known_visits_per_id;
   limit_by_bound(limits);
+  // Cores cost every firing a pass over its left side, so searches stop
+  // keeping them once grown_core_trials in a row needed all of X.
+  limits.keep_cores = options_.grown_set_rules && grown_core_credit_ > 0 &&
+                      keep_cores(left_.size());
   known_.start(grown_, problem_.dependencies.right(dep), limits);
   grown_.pause_at = options_.known_pause;
   known_step_ = options_.known_pause;
   looks_.clear();
   look_ids_.clear();
-  for (AttributeId id : left_) add_to_run(grown_, id);
+  add_start(grown_, left_);
   grown_.source = encode({ReasonKind::kStart, kBaseReason});
   for (AttributeId id : base_) add_to_run(grown_, id);
   const bool preserved = search(dep);
+  if (preserved && grown_.limits.keep_cores) add_grown_rule(dep);
   unlimit();
   if (preserved) derivable_ = dep;
   return preserved;

@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,10 @@ struct SearchOptions {
   // A look that ran to its end short of its target, under a stored closure
   // taken as the bound, has closure(X) computed as the bound instead.
   bool tighten_bound = true;
+  // A search that finds its dependency preserved keeps a rule of the known
+  // ones from the ids of X that the right side needs to what of the grown
+  // set those give, when that is fewer ids than X (see core_min_start).
+  bool grown_set_rules = true;
   // Keep what a derivation needs: why each id joined a grown set, what each
   // look gave, where each lemma came from. Single ids' closures are then
   // stored only where found all at once, with how they were reached.
@@ -106,6 +111,10 @@ struct SearchOptions {
   std::size_t core_min_start = 3;
   // Smaller sets than this give a rule that spares little walking.
   std::size_t widest_set_size = 16;
+  // Searches in a row whose right side needed all of X, after which the
+  // grown set keeps no cores: on the 4-name ladder, where every probe needs
+  // its whole left side, cores took 29% more instructions.
+  std::size_t grown_core_trials = 64;
   // The budget in ids: budget_per_id for every id of the problem's lists,
   // plus budget_floor, so that facts never cost more than a constant times
   // the input. The floor's facts, some 100 KB, fit within what a trivial
@@ -212,6 +221,9 @@ class PreservationSearch {
                                 IdSpan ids, std::uint64_t hash);
   std::uint32_t store_closure(IdList& members);
   void add_lemma(std::uint32_t schema, IdSpan left);
+  // The set of known_ holding members (ascending), kept once, or kNoSet
+  // when the lemmas' budget cannot take it and rule_cost more.
+  std::uint32_t lemma_set(IdSpan members, std::size_t rule_cost);
   // Cores (ClosureRun::core_of): whether runs keep them; adds start to run,
   // each id with its group; the groups that a run's members outside start
   // need (all when the run keeps none); and the ids of start in groups, in
@@ -236,6 +248,7 @@ class PreservationSearch {
   // Looks at schema: adds to z what closure(z ∩ r) holds of it. Returns
   // false, having done nothing, when an unbounded look proves costly.
   bool look(std::uint32_t schema);
+  void add_grown_rule(std::uint32_t dep);
   void memoize(IdSpan ids);
 
   const Problem& problem_;       // fixed
@@ -286,6 +299,11 @@ class PreservationSearch {
   std::vector<AttributeId> bound_keys_;  // fixed
   // Made at the first bound remembered, bounds_per_id slots a key.
   std::vector<std::uint32_t> bounds_of_;  // growing
+  // Hashes of the grown set rules kept, each a core's and its set's.
+  std::unordered_set<std::uint64_t> grown_rules_;  // growing
+  // Searches left before the grown set stops keeping cores; reset by one
+  // whose right side needed fewer ids than X.
+  std::size_t grown_core_credit_ = 0;  // growing
   // Whether a bound computed found no room among the stored closures.
   bool bound_unstored_ = false;  // growing
 
