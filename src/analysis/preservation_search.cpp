@@ -450,13 +450,11 @@ bool PreservationSearch::look(std::uint32_t schema) {
     // A stored closure that holds z may hold far more than closure(X): the
     // closing dependency of the subset ladder had one search's bound, with
     // names it could never reach, and every look went round the ladder in
-    // vain. A look that ran to its end short of its target computes the
-    // bound itself once those looks have cost as many visits as the
-    // stored closure has ids.
+    // vain. Once tighten_after looks of one search ran to their end short
+    // of their targets, closure(X) is computed as the bound.
     if (!reached && bounded_ && !bound_exact_ && options_.tighten_bound) {
-      wasted_ += look_.visits;
-      tighten_ = bound_set_ != kNoSet &&
-                 wasted_ >= all_.set_members(bound_set_).size();
+      ++wasted_;
+      tighten_ = wasted_ >= options_.tighten_after;
     }
   }
 
@@ -620,7 +618,10 @@ void PreservationSearch::add_grown_rule(std::uint32_t dep) {
   }
   IdSpan core = core_part(left_, groups);
   if (core.size() == left_.size()) {
-    if (grown_core_credit_ > 0) --grown_core_credit_;
+    // The grown set's cores, 8 bytes an attribute, are let go with them.
+    if (grown_core_credit_ > 0 && --grown_core_credit_ == 0) {
+      grown_.core_of = {};
+    }
     return;
   }
   grown_core_credit_ = options_.grown_core_trials;

@@ -111,6 +111,13 @@ struct SearchOptions {
   std::size_t core_min_start = 3;
   // Smaller sets than this give a rule that spares little walking.
   std::size_t widest_set_size = 16;
+  // Looks run short under a stored closure taken as the bound, in one
+  // search, before closure(X) is computed instead: over 109 attributes
+  // and 100,000 dependencies, where a closure of X costs all of them,
+  // tightening after one look took the undetermined names from 0.37 to
+  // 0.8 s; on the subset ladder, whose closing dependency's looks each
+  // went round the ladder, 16 of them cost little.
+  std::size_t tighten_after = 16;
   // Searches in a row whose right side needed all of X, after which the
   // grown set keeps no cores: on the 4-name ladder, where every probe needs
   // its whole left side, cores took 29% more instructions.
@@ -322,7 +329,7 @@ class PreservationSearch {
   bool bounded_ = false;              // whether bound_ is the bound
   bool bound_exact_ = false;          // whether the bound is closure(X) itself
   bool tighten_ = false;              // whether the last look asks for it
-  std::size_t wasted_ = 0;            // visits of looks that ran short of it
+  std::size_t wasted_ = 0;            // looks that ran short of it
   std::uint32_t bound_set_ = kNoSet;  // the bound as a stored set, if stored
   std::uint32_t loaded_bound_ = kNoSet;  // the stored set bound_ holds
   // The ids of the loaded bound in some sub-schema, and X while a search
