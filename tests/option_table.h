@@ -37,6 +37,9 @@ inline constexpr SwitchField kSwitches[] = {
     {"bound_looks", &SearchOptions::bound_looks},
     {"memoize", &SearchOptions::memoize},
     {"unit_closures", &SearchOptions::unit_closures},
+    {"widest_set_rules", &SearchOptions::widest_set_rules},
+    {"tighten_bound", &SearchOptions::tighten_bound},
+    {"grown_set_rules", &SearchOptions::grown_set_rules},
 };
 inline constexpr SizeField kSizes[] = {
     {"look_slack", &SearchOptions::look_slack, SIZE_MAX},
@@ -52,6 +55,9 @@ inline constexpr SizeField kSizes[] = {
     {"bounds_per_id", &SearchOptions::bounds_per_id, 64},
     {"set_lemma_size", &SearchOptions::set_lemma_size, SIZE_MAX},
     {"core_min_start", &SearchOptions::core_min_start, SIZE_MAX},
+    {"widest_set_size", &SearchOptions::widest_set_size, SIZE_MAX},
+    {"tighten_after", &SearchOptions::tighten_after, SIZE_MAX},
+    {"grown_core_trials", &SearchOptions::grown_core_trials, SIZE_MAX},
     {"budget_floor", &SearchOptions::budget_floor, SIZE_MAX},
 };
 inline constexpr ShareField kShares[] = {

@@ -80,6 +80,12 @@ struct ClosureRun {
   // through ids that took no part gives way to one that needs fewer.
   std::vector<std::uint64_t> core_of;
   std::uint64_t core_source = 0;
+  // The largest stored set that a rule fired in this run, kNoSet when none
+  // did, and the core_source it was fired with: the run's start ids of
+  // those groups have it in their closure.
+  std::uint32_t widest_set = kNoSet;
+  std::size_t widest_size = 0;
+  std::uint64_t widest_core = 0;
 };
 
 inline bool in_run(const ClosureRun& run, AttributeId id) {

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "analysis/unit_closures.h"
 
@@ -48,6 +49,7 @@ PreservationSearch::PreservationSearch(const Problem& problem,
       schema_marks_(problem.schemas.size()),
       state_(problem.schemas.size()) {
   known_slack_ = options.known_slack;
+  grown_core_credit_ = options.grown_core_trials;
   const std::size_t universe = problem.universe();
   const std::size_t input_ids =
       problem.dependencies.id_count() + problem.schemas.id_count();
@@ -234,19 +236,26 @@ void PreservationSearch::add_lemma(std::uint32_t schema, IdSpan left) {
     if (options_.explain) lemma_schema_.push_back(schema);
     return;
   }
-  const std::uint64_t hash = hash_ids(gained_);
-  std::uint32_t set = find_set(known_, lemma_sets_, gained_, hash);
-  if (set == kNoSet) {
-    if (!affordable(kLemmas, cost + 1 + gained_.size())) return;
-    set = known_.add_set(gained_);
-    lemma_sets_.emplace(hash, set);
-    lemma_ids_ += gained_.size();
-  } else if (!affordable(kLemmas, cost + 1)) {
-    return;
-  }
+  const std::uint32_t set = lemma_set(gained_, cost + 1);
+  if (set == kNoSet) return;
   known_.add_set_rule(left, set);
   lemma_ids_ += left.size() + 1;
   ++lemma_count_;
+}
+
+std::uint32_t PreservationSearch::lemma_set(IdSpan members,
+                                            std::size_t rule_cost) {
+  const std::uint64_t hash = hash_ids(members);
+  std::uint32_t set = find_set(known_, lemma_sets_, members, hash);
+  if (set == kNoSet) {
+    if (!affordable(kLemmas, rule_cost + members.size())) return kNoSet;
+    set = known_.add_set(members);
+    lemma_sets_.emplace(hash, set);
+    lemma_ids_ += members.size();
+  } else if (!affordable(kLemmas, rule_cost)) {
+    return kNoSet;
+  }
+  return set;
 }
 
 // Any closed set that holds z bounds every look as closure(X) does: each
@@ -281,6 +290,7 @@ bool PreservationSearch::reuse_bound(IdSpan ids) {
     if (set != loaded_bound_) load_bound(set);
     bound_set_ = set;
     bounded_ = true;
+    bound_exact_ = false;
     std::rotate(slots, slots + k, slots + k + 1);
     return true;
   }
@@ -333,12 +343,14 @@ void PreservationSearch::compute_bound() {
   all_.propagate(bound_);
   const std::uint64_t groups = groups_outside(bound_, left_);
   bounded_ = true;
+  bound_exact_ = true;
   bound_set_ = kNoSet;
   loaded_bound_ = kNoSet;
   saturation_.clear();
   if (options_.store_closures) {
     IdList members = bound_.members;
     bound_set_ = store_closure(members);
+    if (bound_set_ == kNoSet) bound_unstored_ = true;
   }
   if (bound_set_ != kNoSet) {
     IdSpan core = core_part(left_, groups);
@@ -353,7 +365,7 @@ void PreservationSearch::compute_bound() {
   }
   // The sub-schemas touched so far counted their part of the bound as all
   // of them.
-  for (std::uint32_t r : queue_) count_bound(r);
+  for (std::uint32_t r : queue_) state_[r].in_bound = kUncounted;
 }
 
 void PreservationSearch::count_bound(std::uint32_t schema) {
@@ -374,7 +386,10 @@ void PreservationSearch::touch(std::uint32_t schema) {
   state_[schema].in_z = 0;
   state_[schema].looked_at = UINT32_MAX;
   state_[schema].queued = false;
-  count_bound(schema);
+  // Counted when the sub-schema is taken from the queue: a name of X held
+  // by thousands of sub-schemas touches them all, and a search that the
+  // known rules end takes few of them.
+  state_[schema].in_bound = kUncounted;
 }
 
 void PreservationSearch::note_joined() {
@@ -432,6 +447,15 @@ bool PreservationSearch::look(std::uint32_t schema) {
     add_start(look_, start_);
     reached = all_.propagate(look_);
     if (look_.aborted) return false;
+    // A stored closure that holds z may hold far more than closure(X): the
+    // closing dependency of the subset ladder had one search's bound, with
+    // names it could never reach, and every look went round the ladder in
+    // vain. Once tighten_after looks of one search ran to their end short
+    // of their targets, closure(X) is computed as the bound.
+    if (!reached && bounded_ && !bound_exact_ && options_.tighten_bound) {
+      ++wasted_;
+      tighten_ = wasted_ >= options_.tighten_after;
+    }
   }
 
   gained_.clear();
@@ -458,6 +482,21 @@ bool PreservationSearch::look(std::uint32_t schema) {
     } else if (look_.reached_bound) {
       // closure(z ∩ r) holds the bound, and lies within it.
       all_.add_set_rule(start_, bound_set_);
+    } else if (reached && options_.widest_set_rules &&
+               look_.widest_set != kNoSet &&
+               look_.widest_size >= options_.widest_set_size) {
+      // The run stopped at its target, so its closure is not known whole,
+      // but the largest set it fired lies in the closure of the start ids
+      // that led to it: a later look that comes to hold them gets the set
+      // by one rule instead of the walk that led there. On the subset
+      // ladder the looks of its first search each walked from their level
+      // up to the last one, where the bound's rule fired.
+      IdSpan core =
+          core_part(start_, look_.limits.keep_cores ? look_.widest_core
+                                                    : ~std::uint64_t{0});
+      if (!core.empty() && (core.size() > 1 || !all_.has_unit_set(core[0]))) {
+        all_.add_set_rule(core, look_.widest_set);
+      }
     }
   }
   if (options_.lemmas && !gained_.empty()) {
@@ -483,7 +522,23 @@ bool PreservationSearch::look(std::uint32_t schema) {
         {ReasonKind::kCaller, static_cast<std::uint32_t>(looks_.size())});
     looks_.push_back(record);
   }
+  // What the look gained lies in the grown set of the start ids its lemma
+  // needs, and so of the ids of X that those need.
+  if (grown_.limits.keep_cores) {
+    std::uint64_t groups = ~std::uint64_t{0};
+    if (look_.limits.keep_cores) {
+      groups = 0;
+      for (AttributeId id : gained_) groups |= look_.core_of[id];
+    }
+    grown_.core_source = 0;
+    for (std::size_t k = 0; k < start_.size(); ++k) {
+      if ((start_group(k, start_.size()) & groups) != 0) {
+        grown_.core_source |= grown_.core_of[start_[k]];
+      }
+    }
+  }
   for (AttributeId id : gained_) add_to_run(grown_, id);
+  grown_.core_source = 0;
   return true;
 }
 
@@ -548,6 +603,45 @@ IdSpan PreservationSearch::core_part(IdSpan start, std::uint64_t groups) {
     }
   }
   return core_.size() == start.size() ? start : IdSpan(core_);
+}
+
+// Every member of the grown set lies in the grown set of the ids of X its
+// core names, so the part of z that the ids the right side needs give is a
+// rule of the known ones from those ids: on the subset ladder every probe
+// walked its 1,500 names by one lemma a level, where the probes after the
+// first now get them by one rule, which a probe's own names no longer keep
+// from the others.
+void PreservationSearch::add_grown_rule(std::uint32_t dep) {
+  std::uint64_t groups = 0;
+  for (AttributeId id : problem_.dependencies.right(dep)) {
+    groups |= grown_.core_of[id];
+  }
+  IdSpan core = core_part(left_, groups);
+  if (core.size() == left_.size()) {
+    // The grown set's cores, 8 bytes an attribute, are let go with them.
+    if (grown_core_credit_ > 0 && --grown_core_credit_ == 0) {
+      grown_.core_of = {};
+    }
+    return;
+  }
+  grown_core_credit_ = options_.grown_core_trials;
+  if (core.size() < 2) return;
+  IdList members;
+  for (AttributeId id : grown_.members) {
+    if ((grown_.core_of[id] | groups) == groups) members.push_back(id);
+  }
+  if (members.size() < options_.set_lemma_size) return;
+  std::sort(members.begin(), members.end());
+  const std::uint32_t set = lemma_set(members, core.size() + kRuleCost + 1);
+  if (set == kNoSet) return;
+  // Searches that the rule serves find the same rule again; a second copy
+  // would only lengthen a watch list. A hash that collides skips a rule,
+  // which costs only speed.
+  if (!grown_rules_.insert(hash_ids(core) * 31 + set).second) return;
+  IdList left(core.begin(), core.end());
+  known_.add_set_rule(left, set, left);
+  lemma_ids_ += left.size() + 1;
+  ++lemma_count_;
 }
 
 void PreservationSearch::memoize(IdSpan ids) {
@@ -621,6 +715,9 @@ bool PreservationSearch::decide(std::uint32_t dep) {
   left_ = problem_.dependencies.left(dep);
   if (options_.memoize) memoize(left_);
   bounded_ = false;
+  bound_exact_ = false;
+  tighten_ = false;
+  wasted_ = 0;
   bound_set_ = kNoSet;
   if (options_.bound_looks && options_.store_closures) reuse_bound(left_);
   // Set before start, which fires the rules with no left side.
@@ -636,15 +733,20 @@ bool PreservationSearch::decide(std::uint32_t dep) {
   limits.visits_per_member =
       known_slack_ == SIZE_MAX ? 0 : options_.known_visits_per_id;
   limit_by_bound(limits);
+  // Cores cost every firing a pass over its left side, so searches stop
+  // keeping them once grown_core_trials in a row needed all of X.
+  limits.keep_cores = options_.grown_set_rules && grown_core_credit_ > 0 &&
+                      keep_cores(left_.size());
   known_.start(grown_, problem_.dependencies.right(dep), limits);
   grown_.pause_at = options_.known_pause;
   known_step_ = options_.known_pause;
   looks_.clear();
   look_ids_.clear();
-  for (AttributeId id : left_) add_to_run(grown_, id);
+  add_start(grown_, left_);
   grown_.source = encode({ReasonKind::kStart, kBaseReason});
   for (AttributeId id : base_) add_to_run(grown_, id);
   const bool preserved = search(dep);
+  if (preserved && grown_.limits.keep_cores) add_grown_rule(dep);
   unlimit();
   if (preserved) derivable_ = dep;
   return preserved;
@@ -660,8 +762,12 @@ bool PreservationSearch::search(std::uint32_t dep) {
   cursor_ = 0;
   // A run of the known rules that cost more than a few visits an id of z
   // meets many rules: the bound computed now lets such runs of later
-  // searches stop once they are saturated.
-  if (!bounded_ && options_.bound_looks &&
+  // searches stop once they are saturated. Once a bound found no room
+  // among the stored closures, which only grow, later ones are not computed
+  // for that: on the subset ladder each probe's run of 1,500 names cost a
+  // few visits more than that per id, and a bound for each took a third of
+  // the instructions.
+  if (!bounded_ && options_.bound_looks && !bound_unstored_ &&
       (gave_up || grown_.visits > allowance(options_.look_slack,
                                             options_.look_visits_per_id,
                                             grown_.members.size()))) {
@@ -686,12 +792,21 @@ bool PreservationSearch::search(std::uint32_t dep) {
     std::uint32_t r = queue_[head];
     state_[r].queued = false;
     const SchemaState& state = state_[r];
-    if (state.in_z == state.looked_at || state.in_z == state.in_bound) {
+    if (state.in_z == state.looked_at) continue;
+    if (state.in_bound == kUncounted) count_bound(r);
+    if (state.in_z == state.in_bound) {
       continue;
     }
     if (!look(r)) {
       deferred_.push_back(r);
       continue;
+    }
+    if (tighten_) {
+      // The stored closure's saturation no longer holds for z's run.
+      unlimit();
+      grown_.limits.saturation = nullptr;
+      tighten_ = false;
+      compute_bound();
     }
     if (grown_.pause_at != SIZE_MAX) {
       known_step_ = std::max<std::size_t>(

@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,17 @@ struct SearchOptions {
   bool bound_looks = true;
   bool memoize = true;
   bool unit_closures = true;  // all at once over a small universe
+  // A look that stops at its target keeps a rule from the start ids that
+  // led to the largest stored set it fired, when that set has at least
+  // widest_set_size ids, to that set.
+  bool widest_set_rules = true;
+  // A look that ran to its end short of its target, under a stored closure
+  // taken as the bound, has closure(X) computed as the bound instead.
+  bool tighten_bound = true;
+  // A search that finds its dependency preserved keeps a rule of the known
+  // ones from the ids of X that the right side needs to what of the grown
+  // set those give, when that is fewer ids than X (see core_min_start).
+  bool grown_set_rules = true;
   // Keep what a derivation needs: why each id joined a grown set, what each
   // look gave, where each lemma came from. Single ids' closures are then
   // stored only where found all at once, with how they were reached.
@@ -97,6 +109,19 @@ struct SearchOptions {
   // From fewer a lemma can drop little, and the star, whose looks start
   // from two ids, took 25% more instructions with them.
   std::size_t core_min_start = 3;
+  // Smaller sets than this give a rule that spares little walking.
+  std::size_t widest_set_size = 16;
+  // Looks run short under a stored closure taken as the bound, in one
+  // search, before closure(X) is computed instead: over 109 attributes
+  // and 100,000 dependencies, where a closure of X costs all of them,
+  // tightening after one look took the undetermined names from 0.37 to
+  // 0.8 s; on the subset ladder, whose closing dependency's looks each
+  // went round the ladder, 16 of them cost little.
+  std::size_t tighten_after = 16;
+  // Searches in a row whose right side needed all of X, after which the
+  // grown set keeps no cores: on the 4-name ladder, where every probe needs
+  // its whole left side, cores took 29% more instructions.
+  std::size_t grown_core_trials = 64;
   // The budget in ids: budget_per_id for every id of the problem's lists,
   // plus budget_floor, so that facts never cost more than a constant times
   // the input. The floor's facts, some 100 KB, fit within what a trivial
@@ -203,6 +228,9 @@ class PreservationSearch {
                                 IdSpan ids, std::uint64_t hash);
   std::uint32_t store_closure(IdList& members);
   void add_lemma(std::uint32_t schema, IdSpan left);
+  // The set of known_ holding members (ascending), kept once, or kNoSet
+  // when the lemmas' budget cannot take it and rule_cost more.
+  std::uint32_t lemma_set(IdSpan members, std::size_t rule_cost);
   // Cores (ClosureRun::core_of): whether runs keep them; adds start to run,
   // each id with its group; the groups that a run's members outside start
   // need (all when the run keeps none); and the ids of start in groups, in
@@ -227,6 +255,7 @@ class PreservationSearch {
   // Looks at schema: adds to z what closure(z ∩ r) holds of it. Returns
   // false, having done nothing, when an unbounded look proves costly.
   bool look(std::uint32_t schema);
+  void add_grown_rule(std::uint32_t dep);
   void memoize(IdSpan ids);
 
   const Problem& problem_;       // fixed
@@ -277,6 +306,13 @@ class PreservationSearch {
   std::vector<AttributeId> bound_keys_;  // fixed
   // Made at the first bound remembered, bounds_per_id slots a key.
   std::vector<std::uint32_t> bounds_of_;  // growing
+  // Hashes of the grown set rules kept, each a core's and its set's.
+  std::unordered_set<std::uint64_t> grown_rules_;  // growing
+  // Searches left before the grown set stops keeping cores; reset by one
+  // whose right side needed fewer ids than X.
+  std::size_t grown_core_credit_ = 0;  // growing
+  // Whether a bound computed found no room among the stored closures.
+  bool bound_unstored_ = false;  // growing
 
   // The current search.
   IdSpan left_;  // X
@@ -290,8 +326,11 @@ class PreservationSearch {
   // A closed set holding X, the bound of every look: closure(X) itself, or
   // a stored closure holding z. Computed only once a look proves costly.
   ClosureRun bound_;
-  bool bounded_ = false;                 // whether bound_ is the bound
-  std::uint32_t bound_set_ = kNoSet;     // the bound as a stored set, if stored
+  bool bounded_ = false;              // whether bound_ is the bound
+  bool bound_exact_ = false;          // whether the bound is closure(X) itself
+  bool tighten_ = false;              // whether the last look asks for it
+  std::size_t wasted_ = 0;            // looks that ran short of it
+  std::uint32_t bound_set_ = kNoSet;  // the bound as a stored set, if stored
   std::uint32_t loaded_bound_ = kNoSet;  // the stored set bound_ holds
   // The ids of the loaded bound in some sub-schema, and X while a search
   // runs: what saturates z. Empty when the bound is not a stored set.
@@ -313,6 +352,8 @@ class PreservationSearch {
     std::uint32_t in_bound : 31;  // a count of ids, below kIdLimit
     bool queued : 1;
   };
+  // An in_bound not counted yet.
+  static constexpr std::uint32_t kUncounted = (std::uint32_t{1} << 31) - 1;
   static_assert(kIdBits < 31);
   static_assert(sizeof(SchemaState) == 12);
   // Side by side, as a search that touches many sub-schemas reads them all

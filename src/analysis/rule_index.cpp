@@ -142,6 +142,11 @@ void RuleIndex::fire_set(std::uint32_t set, ClosureRun& run) {
   // Many rules may lead to one set; it is walked once a run.
   if (sets_added_.marked(set)) return;
   IdSpan members = sets_[set];
+  if (members.size() > run.widest_size) {
+    run.widest_set = set;
+    run.widest_size = members.size();
+    run.widest_core = run.core_source;
+  }
   if (run.missing > 0 && holds_lacking(members, run)) {
     // The run can stop with only those ids added, however large the set
     // is. They are added in the target's order, as the test moved them.
@@ -201,6 +206,9 @@ void RuleIndex::start(ClosureRun& run, IdSpan target, const RunLimits& limits) {
   for (AttributeId id : target) set_bit(run.in_target, id);
   run.missing = target.size();
   run.reached_bound = false;
+  run.widest_set = kNoSet;
+  run.widest_size = 0;
+  run.widest_core = 0;
   run.visits = 0;
   run.aborted = false;
   run.set_walks = 0;

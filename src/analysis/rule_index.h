@@ -48,6 +48,10 @@ class RuleIndex {
   void add_set_rule(IdSpan left, std::uint32_t set, IdSpan core = {});
 
   IdSpan set_members(std::uint32_t set) const { return sets_[set]; }
+  // Whether a rule from id alone leads to a stored set.
+  bool has_unit_set(AttributeId id) const {
+    return !unit_set_.empty() && unit_set_[id] != kNoSet;
+  }
 
   // What an entry is: a shared rule or a rule of the index's own (both with
   // their number among their kind), or a rule to a set.
