@@ -44,8 +44,8 @@ PreservationSearch::PreservationSearch(const Problem& problem,
                                        const SearchOptions& options)
     : problem_(problem),
       options_(options),
-      all_(problem.universe(), &problem.dependencies),
-      known_(problem.universe(), &problem.dependencies),
+      dependencies_and_closures_(problem.universe(), &problem.dependencies),
+      proven_(problem.universe(), &problem.dependencies),
       schema_marks_(problem.schemas.size()),
       state_(problem.schemas.size()) {
   known_slack_ = options.known_slack;
@@ -79,7 +79,8 @@ PreservationSearch::PreservationSearch(const Problem& problem,
   }
 
   const auto count = static_cast<std::uint32_t>(problem.dependencies.size());
-  for (std::uint32_t dep = 0; dep < count; ++dep) all_.add_shared(dep);
+  for (std::uint32_t dep = 0; dep < count; ++dep)
+    dependencies_and_closures_.add_shared(dep);
   determined_.assign(words_for(universe), 0);
   for (std::uint32_t dep = 0; dep < count; ++dep) {
     for (AttributeId id : problem.dependencies.right(dep)) {
@@ -89,8 +90,8 @@ PreservationSearch::PreservationSearch(const Problem& problem,
 
   // A sub-schema whose intersection with z is empty adds closure(∅) ∩ r;
   // that part is the same for every search and is added up front.
-  all_.start(look_, {});
-  all_.propagate(look_);
+  dependencies_and_closures_.start(look_, {});
+  dependencies_and_closures_.propagate(look_);
   empty_closure_ = look_.members;
   std::sort(empty_closure_.begin(), empty_closure_.end());
   for (AttributeId id : empty_closure_) {
@@ -109,7 +110,7 @@ PreservationSearch::PreservationSearch(const Problem& problem,
     if (options.settle_within_schema) {
       settled_[dep] = true;
       settled.push_back(dep);
-      known_.add_shared(dep);
+      proven_.add_shared(dep);
     }
   }
   // Searches start from the dependencies not settled here, and bounds are
@@ -134,7 +135,7 @@ PreservationSearch::PreservationSearch(const Problem& problem,
       memoized_[id] = true;
       const IdList& closure = unit_.closures[id];
       if (closure.size() > 1 && affordable(kMemos, closure.size() + 1)) {
-        known_.add_set_rule(IdSpan(&id, 1), known_.add_set(closure));
+        proven_.add_set_rule(IdSpan(&id, 1), proven_.add_set(closure));
       }
     }
     unit_.closures = {};
@@ -190,9 +191,9 @@ bool PreservationSearch::affordable(Pool pool, std::size_t ids) const {
     case kLemmas:
       return allowance(lemma_ids_ + ids, kRuleCost, lemma_count_) <= lemma_cap_;
     case kClosures:
-      return all_.own_ids() + ids <= closure_cap_;
+      return dependencies_and_closures_.own_ids() + ids <= closure_cap_;
     case kMemos:
-      return known_.own_ids() - lemma_ids_ + ids <= memo_cap_;
+      return proven_.own_ids() - lemma_ids_ + ids <= memo_cap_;
   }
   return false;
 }
@@ -213,14 +214,15 @@ std::uint32_t PreservationSearch::find_set(const RuleIndex& index,
 std::uint32_t PreservationSearch::store_closure(IdList& members) {
   std::sort(members.begin(), members.end());
   std::uint64_t hash = hash_ids(members);
-  std::uint32_t set = find_set(all_, closures_, members, hash);
+  std::uint32_t set =
+      find_set(dependencies_and_closures_, closures_, members, hash);
   if (set != kNoSet || !affordable(kClosures, members.size())) return set;
-  set = all_.add_set(members);
+  set = dependencies_and_closures_.add_set(members);
   closures_.emplace(hash, set);
   return set;
 }
 
-// A lemma that gains many ids has them as a stored set of known_, kept once
+// A lemma that gains many ids has them as a stored set of proven_, kept once
 // however many lemmas lead to it: on the scan look every probe's look gains
 // the same 2,000 ids from a start of its own, and a copy each took 3 bytes
 // per input byte. Explain mode keeps every lemma a rule of its own, as
@@ -230,7 +232,7 @@ void PreservationSearch::add_lemma(std::uint32_t schema, IdSpan left) {
   if (options_.explain || left.size() < 2 ||
       gained_.size() < options_.set_lemma_size) {
     if (!affordable(kLemmas, cost + gained_.size())) return;
-    known_.add_rule(left, gained_);
+    proven_.add_rule(left, gained_);
     lemma_ids_ += left.size() + gained_.size();
     ++lemma_count_;
     if (options_.explain) lemma_schema_.push_back(schema);
@@ -238,7 +240,7 @@ void PreservationSearch::add_lemma(std::uint32_t schema, IdSpan left) {
   }
   const std::uint32_t set = lemma_set(gained_, cost + 1);
   if (set == kNoSet) return;
-  known_.add_set_rule(left, set);
+  proven_.add_set_rule(left, set);
   lemma_ids_ += left.size() + 1;
   ++lemma_count_;
 }
@@ -246,10 +248,10 @@ void PreservationSearch::add_lemma(std::uint32_t schema, IdSpan left) {
 std::uint32_t PreservationSearch::lemma_set(IdSpan members,
                                             std::size_t rule_cost) {
   const std::uint64_t hash = hash_ids(members);
-  std::uint32_t set = find_set(known_, lemma_sets_, members, hash);
+  std::uint32_t set = find_set(proven_, lemma_sets_, members, hash);
   if (set == kNoSet) {
     if (!affordable(kLemmas, rule_cost + members.size())) return kNoSet;
-    set = known_.add_set(members);
+    set = proven_.add_set(members);
     lemma_sets_.emplace(hash, set);
     lemma_ids_ += members.size();
   } else if (!affordable(kLemmas, rule_cost)) {
@@ -277,7 +279,7 @@ bool PreservationSearch::reuse_bound(IdSpan ids) {
   for (std::size_t k = 0; k < options_.bounds_per_id && slots[k] != kNoSet;
        ++k) {
     const std::uint32_t set = slots[k];
-    IdSpan members = all_.set_members(set);
+    IdSpan members = dependencies_and_closures_.set_members(set);
     if (members.size() < ids.size()) continue;
     bool holds =
         set == loaded_bound_
@@ -301,7 +303,7 @@ void PreservationSearch::remember_bound(std::uint32_t set) {
   if (bounds_of_.empty()) {
     bounds_of_.assign(bound_keys_.size() * options_.bounds_per_id, kNoSet);
   }
-  for (AttributeId id : all_.set_members(set)) {
+  for (AttributeId id : dependencies_and_closures_.set_members(set)) {
     std::uint32_t* slots = bounds_of(id);
     if (slots == nullptr) continue;
     std::uint32_t* end =
@@ -312,8 +314,8 @@ void PreservationSearch::remember_bound(std::uint32_t set) {
 }
 
 void PreservationSearch::load_bound(std::uint32_t set) {
-  IdSpan members = all_.set_members(set);
-  all_.start(bound_, {});
+  IdSpan members = dependencies_and_closures_.set_members(set);
+  dependencies_and_closures_.start(bound_, {});
   for (AttributeId id : members) add_to_run(bound_, id);
   loaded_bound_ = set;
   // The ids of the bound that a grown set can take: those in some
@@ -334,13 +336,13 @@ void PreservationSearch::compute_bound() {
   // rest needs, for the rule from X to the bound.
   RunLimits limits;
   limits.keep_cores = keep_cores(left_.size());
-  all_.start(bound_, {}, limits);
+  dependencies_and_closures_.start(bound_, {}, limits);
   if (limits.keep_cores) {
     add_start(bound_, left_);
   } else {
     for (AttributeId id : grown_.members) add_to_run(bound_, id);
   }
-  all_.propagate(bound_);
+  dependencies_and_closures_.propagate(bound_);
   const std::uint64_t groups = groups_outside(bound_, left_);
   bounded_ = true;
   bound_exact_ = true;
@@ -355,7 +357,7 @@ void PreservationSearch::compute_bound() {
   if (bound_set_ != kNoSet) {
     IdSpan core = core_part(left_, groups);
     if (affordable(kClosures, left_.size())) {
-      all_.add_set_rule(left_, bound_set_, core);
+      dependencies_and_closures_.add_set_rule(left_, bound_set_, core);
       if (core.size() >= 2 && core.size() < left_.size()) {
         store_core_closure(bound_set_, left_, core);
       }
@@ -372,13 +374,16 @@ void PreservationSearch::count_bound(std::uint32_t schema) {
   IdSpan ids = this->schema(schema);
   // Without a bound, z can still take only ids that some dependency
   // determines: z holds the others it ever holds, those of X, already.
-  state_[schema].in_bound = static_cast<std::uint32_t>(
+  const auto count = static_cast<std::uint32_t>(
       bounded_
           ? std::count_if(ids.begin(), ids.end(),
                           [this](AttributeId id) { return in_run(bound_, id); })
           : std::count_if(ids.begin(), ids.end(), [this](AttributeId id) {
               return has_bit(determined_, id) || in_run(grown_, id);
             }));
+  // A count of ids is below kIdLimit, so it fits the field's 31 bits.
+  assert(count < kIdLimit);
+  state_[schema].in_bound = count & (kIdLimit - 1);
 }
 
 void PreservationSearch::touch(std::uint32_t schema) {
@@ -443,9 +448,9 @@ bool PreservationSearch::look(std::uint32_t schema) {
                     grown_.members.size());
     }
     limits.keep_cores = keep_cores(start_.size());
-    all_.start(look_, target_, limits);
+    dependencies_and_closures_.start(look_, target_, limits);
     add_start(look_, start_);
-    reached = all_.propagate(look_);
+    reached = dependencies_and_closures_.propagate(look_);
     if (look_.aborted) return false;
     // A stored closure that holds z may hold far more than closure(X): the
     // closing dependency of the subset ladder had one search's bound, with
@@ -474,14 +479,14 @@ bool PreservationSearch::look(std::uint32_t schema) {
       std::uint32_t set = store_closure(members);
       if (set != kNoSet && affordable(kClosures, start_.size())) {
         IdSpan core = core_part(start_, groups);
-        all_.add_set_rule(start_, set, core);
+        dependencies_and_closures_.add_set_rule(start_, set, core);
         if (core.size() >= 2 && core.size() < start_.size()) {
           store_core_closure(set, start_, core);
         }
       }
     } else if (look_.reached_bound) {
       // closure(z ∩ r) holds the bound, and lies within it.
-      all_.add_set_rule(start_, bound_set_);
+      dependencies_and_closures_.add_set_rule(start_, bound_set_);
     } else if (reached && options_.widest_set_rules &&
                look_.widest_set != kNoSet &&
                look_.widest_size >= options_.widest_set_size) {
@@ -494,8 +499,10 @@ bool PreservationSearch::look(std::uint32_t schema) {
       IdSpan core =
           core_part(start_, look_.limits.keep_cores ? look_.widest_core
                                                     : ~std::uint64_t{0});
-      if (!core.empty() && (core.size() > 1 || !all_.has_unit_set(core[0]))) {
-        all_.add_set_rule(core, look_.widest_set);
+      if (!core.empty() &&
+          (core.size() > 1 ||
+           !dependencies_and_closures_.has_unit_set(core[0]))) {
+        dependencies_and_closures_.add_set_rule(core, look_.widest_set);
       }
     }
   }
@@ -549,7 +556,7 @@ bool PreservationSearch::look(std::uint32_t schema) {
 // from the stored closures, which bounds use, and each is kept once.
 void PreservationSearch::store_core_closure(std::uint32_t closure, IdSpan start,
                                             IdSpan core) {
-  IdSpan members = all_.set_members(closure);
+  IdSpan members = dependencies_and_closures_.set_members(closure);
   core_set_ids_.clear();
   for (AttributeId id : members) {
     if (std::binary_search(core.begin(), core.end(), id) ||
@@ -558,15 +565,16 @@ void PreservationSearch::store_core_closure(std::uint32_t closure, IdSpan start,
     }
   }
   const std::uint64_t hash = hash_ids(core_set_ids_);
-  std::uint32_t set = find_set(all_, core_sets_, core_set_ids_, hash);
+  std::uint32_t set =
+      find_set(dependencies_and_closures_, core_sets_, core_set_ids_, hash);
   if (set == kNoSet) {
     if (!affordable(kClosures, core_set_ids_.size() + core.size())) return;
-    set = all_.add_set(core_set_ids_);
+    set = dependencies_and_closures_.add_set(core_set_ids_);
     core_sets_.emplace(hash, set);
   } else if (!affordable(kClosures, core.size())) {
     return;
   }
-  all_.add_set_rule(core, set);
+  dependencies_and_closures_.add_set_rule(core, set);
 }
 
 bool PreservationSearch::keep_cores(std::size_t start_size) const {
@@ -639,7 +647,7 @@ void PreservationSearch::add_grown_rule(std::uint32_t dep) {
   // which costs only speed.
   if (!grown_rules_.insert(hash_ids(core) * 31 + set).second) return;
   IdList left(core.begin(), core.end());
-  known_.add_set_rule(left, set, left);
+  proven_.add_set_rule(left, set, left);
   lemma_ids_ += left.size() + 1;
   ++lemma_count_;
 }
@@ -648,16 +656,16 @@ void PreservationSearch::memoize(IdSpan ids) {
   for (AttributeId id : ids) {
     if (memoized_[id]) continue;
     memoized_[id] = true;
-    known_.start(look_, {});
+    proven_.start(look_, {});
     add_to_run(look_, id);
-    known_.propagate(look_);
+    proven_.propagate(look_);
     if (look_.members.size() < 2 ||
         !affordable(kMemos, look_.members.size() + 1)) {
       continue;
     }
     IdList members = look_.members;
     std::sort(members.begin(), members.end());
-    known_.add_set_rule(IdSpan(&id, 1), known_.add_set(members));
+    proven_.add_set_rule(IdSpan(&id, 1), proven_.add_set(members));
   }
 }
 
@@ -737,7 +745,7 @@ bool PreservationSearch::decide(std::uint32_t dep) {
   // keeping them once grown_core_trials in a row needed all of X.
   limits.keep_cores = options_.grown_set_rules && grown_core_credit_ > 0 &&
                       keep_cores(left_.size());
-  known_.start(grown_, problem_.dependencies.right(dep), limits);
+  proven_.start(grown_, problem_.dependencies.right(dep), limits);
   grown_.pause_at = options_.known_pause;
   known_step_ = options_.known_pause;
   looks_.clear();
@@ -753,8 +761,8 @@ bool PreservationSearch::decide(std::uint32_t dep) {
 }
 
 bool PreservationSearch::search(std::uint32_t dep) {
-  // What known_ alone gives adds nothing to known_.
-  if (known_.propagate(grown_)) return true;
+  // What proven_ alone gives adds nothing to proven_.
+  if (proven_.propagate(grown_)) return true;
   if (grown_.saturated) return false;
   const bool gave_up = grown_.aborted;
   schema_marks_.clear_all();
@@ -813,8 +821,8 @@ bool PreservationSearch::search(std::uint32_t dep) {
           1, allowance(0, options_.known_pause_growth, known_step_));
       grown_.pause_at = allowance(grown_.processed, 1, known_step_);
     }
-    if (grown_.missing == 0 || known_.propagate(grown_)) {
-      if (options_.apply_proven) known_.add_shared(dep);
+    if (grown_.missing == 0 || proven_.propagate(grown_)) {
+      if (options_.apply_proven) proven_.add_shared(dep);
       return true;
     }
     if (grown_.saturated) return false;
@@ -856,11 +864,11 @@ void PreservationSearch::add_schema(IdSpan ids) {
 
 PreservationSearch::Source PreservationSearch::source_of(
     std::uint32_t entry) const {
-  const RuleIndex::EntryRule rule = known_.entry_rule(entry);
+  const RuleIndex::EntryRule rule = proven_.entry_rule(entry);
   if (rule.shared) {
     return {true, rule.rule, problem_.dependencies.left(rule.rule)};
   }
-  return {false, lemma_schema_[rule.rule], known_.own_left(rule.rule)};
+  return {false, lemma_schema_[rule.rule], proven_.own_left(rule.rule)};
 }
 
 PreservationSearch::Look PreservationSearch::look_record(

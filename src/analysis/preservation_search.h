@@ -215,8 +215,8 @@ class PreservationSearch {
  private:
   std::uint32_t within_one_schema(std::uint32_t dep) const;
   void resize_schema_scratch();
-  // What a budget is kept for: closures stored in all_, lemmas and
-  // single ids' closures in known_.
+  // What a budget is kept for: closures stored in dependencies_and_closures_,
+  // lemmas and single ids' closures in proven_.
   enum Pool { kClosures, kLemmas, kMemos };
   // What a rule costs beside its ids, in ids: its sides' offset and length,
   // and its entry, link and scan mark in the index. A measure of the
@@ -228,7 +228,7 @@ class PreservationSearch {
                                 IdSpan ids, std::uint64_t hash);
   std::uint32_t store_closure(IdList& members);
   void add_lemma(std::uint32_t schema, IdSpan left);
-  // The set of known_ holding members (ascending), kept once, or kNoSet
+  // The set of proven_ holding members (ascending), kept once, or kNoSet
   // when the lemmas' budget cannot take it and rule_cost more.
   std::uint32_t lemma_set(IdSpan members, std::size_t rule_cost);
   // Cores (ClosureRun::core_of): whether runs keep them; adds start to run,
@@ -264,8 +264,8 @@ class PreservationSearch {
   std::size_t closure_cap_ = 0;  // fixed
   std::size_t memo_cap_ = 0;     // fixed
   std::size_t lemma_cap_ = 0;    // fixed
-  std::size_t lemma_ids_ = 0;    // growing: ids of known_'s lemmas
-  std::size_t lemma_count_ = 0;  // growing: known_'s lemmas
+  std::size_t lemma_ids_ = 0;    // growing: ids of proven_'s lemmas
+  std::size_t lemma_count_ = 0;  // growing: proven_'s lemmas
   // The sub-schemas holding each id: schemas_of_[schemas_of_begin_[id] ..].
   std::vector<std::uint32_t> schemas_of_begin_;  // fixed
   std::vector<std::uint32_t> schemas_of_;        // fixed
@@ -277,15 +277,18 @@ class PreservationSearch {
   std::vector<std::vector<std::uint32_t>> added_of_;  // growing
   std::vector<bool> settled_;  // fixed: per dependency, within one schema
   // Explain mode: per dependency the sub-schema holding it, or kNoSchema;
-  // per lemma (own rule of known_) its sub-schema; and how single ids'
+  // per lemma (own rule of proven_) its sub-schema; and how single ids'
   // closures were reached, where found all at once.
   std::vector<std::uint32_t> holding_schema_;  // fixed
   std::vector<std::uint32_t> lemma_schema_;    // growing
   UnitClosures unit_;                          // fixed
-  // Per id, whether what it grows to under known_ has been stored there.
+  // Per id, whether what it grows to under proven_ has been stored there.
   std::vector<bool> memoized_;  // growing
-  RuleIndex all_;    // growing: every dependency, then stored closures
-  RuleIndex known_;  // growing: dependencies shown preserved, lemmas
+  // Every given dependency, then the closures stored as rules to them.
+  RuleIndex dependencies_and_closures_;  // growing
+  // The facts proven: dependencies shown preserved, lemmas, and single
+  // ids' closures under them.
+  RuleIndex proven_;  // growing
   // Stored closures by a hash of their members, so that each is kept once.
   SetsByHash closures_;  // growing
   // Stored closures cut down to what their cores give, kept once by a hash
@@ -295,7 +298,7 @@ class PreservationSearch {
   // Per id, whether some dependency's right side holds it: no closure adds
   // another id.
   std::vector<std::uint64_t> determined_;  // fixed
-  // Lemmas' stored sets in known_ by a hash of their members, each kept
+  // Lemmas' stored sets in proven_ by a hash of their members, each kept
   // once (see SearchOptions::set_lemma_size).
   SetsByHash lemma_sets_;  // growing
   // The stored closures last used as bounds that hold an id, most recent
@@ -321,8 +324,8 @@ class PreservationSearch {
   // none.
   std::uint32_t derivable_ = UINT32_MAX;
   std::size_t known_slack_ = SIZE_MAX;  // for the current decision
-  std::size_t known_step_ = SIZE_MAX;   // ids known_ takes up next in z
-  ClosureRun grown_;                    // z, closed under known_
+  std::size_t known_step_ = SIZE_MAX;   // ids proven_ takes up next in z
+  ClosureRun grown_;                    // z, closed under proven_
   // A closed set holding X, the bound of every look: closure(X) itself, or
   // a stored closure holding z. Computed only once a look proves costly.
   ClosureRun bound_;
@@ -336,7 +339,8 @@ class PreservationSearch {
   // runs: what saturates z. Empty when the bound is not a stored set.
   std::vector<std::uint64_t> saturation_;
   std::size_t saturation_size_ = 0;
-  // Scratch: closure(z ∩ r) on all_, or a single id's closure on known_.
+  // Scratch: closure(z ∩ r) on dependencies_and_closures_, or a single id's
+  // closure on proven_.
   ClosureRun look_;
   std::size_t cursor_ = 0;  // members of grown_ before it are counted
   // Per sub-schema, valid while schema_marks_ marks it: ids of z it holds;
