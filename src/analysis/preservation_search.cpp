@@ -79,8 +79,9 @@ PreservationSearch::PreservationSearch(const Problem& problem,
   }
 
   const auto count = static_cast<std::uint32_t>(problem.dependencies.size());
-  for (std::uint32_t dep = 0; dep < count; ++dep)
+  for (std::uint32_t dep = 0; dep < count; ++dep) {
     dependencies_and_closures_.add_shared(dep);
+  }
   determined_.assign(words_for(universe), 0);
   for (std::uint32_t dep = 0; dep < count; ++dep) {
     for (AttributeId id : problem.dependencies.right(dep)) {
