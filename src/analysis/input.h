@@ -55,8 +55,10 @@ class Input {
   std::string bytes_;  // growing: the file up to the end of what was read
   Offsets ends_;       // growing: where each line ends, four bytes a line
   // growing: per line after the first, whether it begins two bytes after
-  // the end of the one before rather than one.
-  std::vector<bool> long_break_;
+  // the end of the one before rather than one. A bit a line in words
+  // rather than a vector<bool>, whose proxies cost 10^6 one-name lines 4%
+  // more instructions.
+  std::vector<std::uint64_t> long_break_;
   // Set once, when the empty line after the sub-schemas is read.
   std::size_t schema_count_ = 0;
   bool has_dependency_block_ = false;
