@@ -43,6 +43,12 @@ TEST(NameDisplayTest, QuotesWhatCouldBeMisread) {
   }
 }
 
+TEST(NameDisplayTest, LinesShowEachName) {
+  EXPECT_EQ(shown_line("A, B,,(none)"), "A,\" B\",\"\",\"(none)\"");
+  EXPECT_EQ(shown_dependency("A ,B->C->D"), "\"A \",B->\"C->D\"");
+  EXPECT_EQ(shown_dependency("->"), "\"\"->\"\"");
+}
+
 TEST(NameDisplayTest, CopiesAreNumbered) {
   // The dependency A->A,A,A,B gives A three ids, one per copy. The
   // problem's names point into the lists, which must outlive it.

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/line_names.h"
 #include "analysis/lost_trace.h"
 #include "frontend/name_display.h"
 #include "frontend/text_layout.h"
@@ -30,23 +29,8 @@ constexpr std::size_t kWorkFloor = std::size_t{1} << 18;
 
 std::string number(std::size_t n) { return std::to_string(n); }
 
-// A line of the input with its names shown.
-void append_line_text(std::string& text, std::string_view line) {
-  bool first = true;
-  for (std::string_view name : CommaSeparated(line)) {
-    if (!first) text += ',';
-    first = false;
-    append_name(text, name);
-  }
-}
-
 std::string dependency_text(const Input& input, std::size_t origin) {
-  DependencyText sides = split_dependency(input.dependency_line(origin));
-  std::string text;
-  append_line_text(text, sides.left);
-  text += "->";
-  append_line_text(text, sides.right);
-  return text;
+  return shown_dependency(input.dependency_line(origin));
 }
 
 // Everything the sections share.
@@ -122,7 +106,7 @@ std::string Writer::schema_reference(std::uint32_t schema) const {
   const std::size_t origin = problem_.schema_origin[schema];
   std::string text = "line " + number(Input::schema_line_number(origin));
   std::string names;
-  append_line_text(names, input_.schema_line(origin));
+  append_line_names(names, input_.schema_line(origin));
   if (display_width(names) <= kShortSchema) text += " (" + names + ")";
   return text;
 }

@@ -7,7 +7,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "analysis/line_names.h"
 #include "frontend/name_display.h"
 #include "frontend/text_layout.h"
 
@@ -42,25 +41,13 @@ std::string names_text(const LosslessProblem& problem, IdSpan ids, bool all) {
   return text;
 }
 
-std::string line_names(std::string_view line) {
-  std::string text;
-  bool first = true;
-  for (std::string_view name : CommaSeparated(line)) {
-    if (!first) text += ',';
-    first = false;
-    text += shown_name(name);
-  }
-  return text;
-}
-
 // "A->B (line 5)", or "the dependency on line 5" when its text is long.
 std::string dependency_reference(const Input& input,
                                  const LosslessProblem& problem,
                                  std::uint32_t dependency) {
   const std::size_t origin = problem.dependency_origin[dependency];
   const std::string line = number(input.dependency_line_number(origin));
-  const DependencyText sides = split_dependency(input.dependency_line(origin));
-  std::string text = line_names(sides.left) + "->" + line_names(sides.right);
+  std::string text = shown_dependency(input.dependency_line(origin));
   if (text.size() > kShortText) return "the dependency on line " + line;
   return text + " (line " + line + ")";
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "analysis/line_names.h"
+
 namespace tiskorumo {
 
 bool needs_quotes(std::string_view name) {
@@ -43,6 +45,30 @@ void append_name(std::string& text, std::string_view name) {
 std::string shown_name(std::string_view name) {
   std::string text;
   append_name(text, name);
+  return text;
+}
+
+void append_line_names(std::string& text, std::string_view line) {
+  bool first = true;
+  for (std::string_view name : CommaSeparated(line)) {
+    if (!first) text += ',';
+    first = false;
+    append_name(text, name);
+  }
+}
+
+std::string shown_line(std::string_view line) {
+  std::string text;
+  append_line_names(text, line);
+  return text;
+}
+
+std::string shown_dependency(std::string_view line) {
+  const DependencyText sides = split_dependency(line);
+  std::string text;
+  append_line_names(text, sides.left);
+  text += "->";
+  append_line_names(text, sides.right);
   return text;
 }
 

@@ -26,6 +26,13 @@ bool needs_quotes(std::string_view name);
 std::string shown_name(std::string_view name);
 void append_name(std::string& text, std::string_view name);
 
+// A sub-schema line, or a side of a dependency line, with its names shown
+// and joined by commas.
+void append_line_names(std::string& text, std::string_view line);
+std::string shown_line(std::string_view line);
+// A dependency line (holding "->") with the names of both sides shown.
+std::string shown_dependency(std::string_view line);
+
 // The names of a problem's ids as the explanation shows them, a copy of a
 // repeated name beyond its first with its number: "A (copy 2)".
 class IdNames {
