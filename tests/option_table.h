@@ -46,7 +46,6 @@ inline constexpr SizeField kSizes[] = {
     {"look_visits_per_id", &SearchOptions::look_visits_per_id, SIZE_MAX},
     {"known_slack", &SearchOptions::known_slack, SIZE_MAX},
     {"known_visits_per_id", &SearchOptions::known_visits_per_id, SIZE_MAX},
-    {"again_slack", &SearchOptions::again_slack, SIZE_MAX},
     {"known_pause", &SearchOptions::known_pause, SIZE_MAX},
     {"known_pause_growth", &SearchOptions::known_pause_growth, SIZE_MAX},
     {"set_walk_slack", &SearchOptions::set_walk_slack, SIZE_MAX},

@@ -414,9 +414,6 @@ void PreservationSearch::note_joined() {
          ++k) {
       count(schemas_of_[k]);
     }
-    if (!added_of_.empty()) {
-      for (std::uint32_t r : added_of_[id]) count(r);
-    }
   }
 }
 
@@ -672,8 +669,7 @@ void PreservationSearch::memoize(IdSpan ids) {
 
 bool PreservationSearch::in_some_schema(AttributeId id) const {
   return schemas_of_begin_[id] != schemas_of_begin_[id + 1] ||
-         (!problem_.alone.empty() && problem_.alone[id]) ||
-         (!added_of_.empty() && !added_of_[id].empty());
+         (!problem_.alone.empty() && problem_.alone[id]);
 }
 
 // A stored closure that holds X bounds the grown set: z can only take ids
@@ -697,25 +693,6 @@ void PreservationSearch::unlimit() {
   for (AttributeId id : left_) {
     if (!in_some_schema(id)) clear_bit(saturation_, id);
   }
-}
-
-bool PreservationSearch::decide_again(std::uint32_t dep) {
-  derivable_ = UINT32_MAX;
-  if (settled_[dep]) return true;
-  IdSpan left = problem_.dependencies.left(dep);
-  IdSpan right = problem_.dependencies.right(dep);
-  for (std::size_t k = 0; k < added_schemas_.size(); ++k) {
-    IdSpan schema = added_schemas_[k];
-    if (std::includes(schema.begin(), schema.end(), left.begin(), left.end()) &&
-        std::includes(schema.begin(), schema.end(), right.begin(),
-                      right.end())) {
-      return true;
-    }
-  }
-  known_slack_ = std::min(options_.known_slack, options_.again_slack);
-  const bool preserved = decide(dep);
-  known_slack_ = options_.known_slack;
-  return preserved;
 }
 
 bool PreservationSearch::decide(std::uint32_t dep) {
@@ -837,32 +814,6 @@ IdList PreservationSearch::grown_set() const {
   return members;
 }
 
-void PreservationSearch::resize_schema_scratch() {
-  const std::size_t count = schema_count();
-  schema_marks_.resize(count);
-  state_.resize(count);
-}
-
-void PreservationSearch::add_schema(IdSpan ids) {
-  assert(std::is_sorted(ids.begin(), ids.end()));
-  const auto r = static_cast<std::uint32_t>(schema_count());
-  added_schemas_.add(ids);
-  if (added_of_.empty()) added_of_.resize(problem_.universe());
-  // The ids a grown set can take are now more.
-  saturation_.clear();
-  loaded_bound_ = kNoSet;
-  for (AttributeId id : ids) {
-    added_of_[id].push_back(r);
-    const bool in_base =
-        std::find(base_.begin(), base_.end(), id) != base_.end();
-    if (!in_base &&
-        std::binary_search(empty_closure_.begin(), empty_closure_.end(), id)) {
-      base_.push_back(id);
-    }
-  }
-  resize_schema_scratch();
-}
-
 PreservationSearch::Source PreservationSearch::source_of(
     std::uint32_t entry) const {
   const RuleIndex::EntryRule rule = proven_.entry_rule(entry);
@@ -881,9 +832,8 @@ PreservationSearch::Look PreservationSearch::look_record(
 }
 
 std::uint32_t PreservationSearch::first_schema_of(AttributeId id) const {
-  return schemas_of_begin_[id] != schemas_of_begin_[id + 1]
-             ? schemas_of_[schemas_of_begin_[id]]
-             : added_of_[id].front();
+  assert(schemas_of_begin_[id] != schemas_of_begin_[id + 1]);
+  return schemas_of_[schemas_of_begin_[id]];
 }
 
 }  // namespace tiskorumo

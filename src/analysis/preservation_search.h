@@ -76,11 +76,9 @@ struct SearchOptions {
   // Visits a run of the known rules may take, known_slack plus
   // known_visits_per_id for each id it gains, before it gives up (SIZE_MAX:
   // never): over many dependencies and few attributes a whole closure
-  // under them costs as much as all of them. A first decision runs them to
-  // their end; decide_again, which follows one, gives them again_slack.
+  // under them costs as much as all of them.
   std::size_t known_slack = SIZE_MAX;
   std::size_t known_visits_per_id = 8;
-  std::size_t again_slack = 256;
   // Ids of z the known rules take up before the first look, and after each
   // look known_pause_growth times as many more (SIZE_MAX: run them to the
   // end first), so that a target that looks reach sooner is not left
@@ -149,12 +147,6 @@ class PreservationSearch {
   // speeds up the later ones.
   bool decide(std::uint32_t dep);
 
-  // Decides dep again once sub-schemas were added: the known rules gave all
-  // they could the first time, so their run gives up early, and the looks,
-  // the new sub-schemas among them, go on alone. A dependency that lies
-  // within an added sub-schema is preserved outright.
-  bool decide_again(std::uint32_t dep);
-
   // The sub-schema that holds dependency dep whole, making it preserved
   // outright, or kNoSchema. Known in explain mode.
   std::uint32_t holding_schema(std::uint32_t dep) const {
@@ -200,21 +192,11 @@ class PreservationSearch {
   // A sub-schema holding id, which some sub-schema must.
   std::uint32_t first_schema_of(AttributeId id) const;
 
-  // Adds a sub-schema of ascending ids, for the decisions from now on.
-  void add_schema(IdSpan ids);
-  // Sub-schemas in all: the problem's, then the added ones.
-  std::size_t schema_count() const {
-    return problem_.schemas.size() + added_schemas_.size();
-  }
-  IdSpan schema(std::uint32_t r) const {
-    return r < problem_.schemas.size()
-               ? problem_.schemas[r]
-               : added_schemas_[r - problem_.schemas.size()];
-  }
+  std::size_t schema_count() const { return problem_.schemas.size(); }
+  IdSpan schema(std::uint32_t r) const { return problem_.schemas[r]; }
 
  private:
   std::uint32_t within_one_schema(std::uint32_t dep) const;
-  void resize_schema_scratch();
   // What a budget is kept for: closures stored in dependencies_and_closures_,
   // lemmas and single ids' closures in proven_.
   enum Pool { kClosures, kLemmas, kMemos };
@@ -270,11 +252,7 @@ class PreservationSearch {
   std::vector<std::uint32_t> schemas_of_begin_;  // fixed
   std::vector<std::uint32_t> schemas_of_;        // fixed
   IdList empty_closure_;                         // fixed: closure(∅)
-  IdList base_;  // growing: closure(∅) within the sub-schemas, in every z
-  // Sub-schemas added after the problem's, and per id the added ones that
-  // hold it.
-  IdLists added_schemas_;                             // growing
-  std::vector<std::vector<std::uint32_t>> added_of_;  // growing
+  IdList base_;  // fixed: closure(∅) within the sub-schemas, in every z
   std::vector<bool> settled_;  // fixed: per dependency, within one schema
   // Explain mode: per dependency the sub-schema holding it, or kNoSchema;
   // per lemma (own rule of proven_) its sub-schema; and how single ids'
