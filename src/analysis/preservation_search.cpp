@@ -47,7 +47,8 @@ PreservationSearch::PreservationSearch(const Problem& problem,
       dependencies_and_closures_(problem.universe(), &problem.dependencies),
       proven_(problem.universe(), &problem.dependencies),
       schema_marks_(problem.schemas.size()),
-      state_(problem.schemas.size()) {
+      state_(problem.schemas.size()),
+      found_marks_(problem.schemas.size()) {
   known_slack_ = options.known_slack;
   grown_core_credit_ = options.grown_core_trials;
   const std::size_t universe = problem.universe();
@@ -410,9 +411,45 @@ void PreservationSearch::note_joined() {
   };
   for (; cursor_ < members.size(); ++cursor_) {
     AttributeId id = members[cursor_];
+    if (!found_from_missing_ &&
+        schemas_of_begin_[id + 1] - schemas_of_begin_[id] >
+            options_.crowded_schemas) {
+      crowded_joined_.push_back(id);
+      continue;
+    }
     for (std::size_t k = schemas_of_begin_[id]; k < schemas_of_begin_[id + 1];
          ++k) {
       count(schemas_of_[k]);
+    }
+  }
+}
+
+// A look at r adds nothing unless r holds an id of the bound that z lacks,
+// as closure(z ∩ r) lies within the bound; so the sub-schemas that crowded
+// ids did not touch need a look only if such an id finds them. Those found
+// are counted whole, as their counts may lack crowded ids. A sub-schema
+// touched before and not found holds no such id, and never will: its count
+// may stay short.
+void PreservationSearch::find_from_missing() {
+  assert(bounded_);
+  crowded_joined_.clear();
+  found_from_missing_ = true;
+  found_marks_.clear_all();
+  for (AttributeId id : bound_.members) {
+    if (in_run(grown_, id)) continue;
+    for (std::size_t k = schemas_of_begin_[id]; k < schemas_of_begin_[id + 1];
+         ++k) {
+      const std::uint32_t r = schemas_of_[k];
+      if (!found_marks_.mark(r)) continue;
+      touch(r);
+      IdSpan ids = schema(r);
+      state_[r].in_z = static_cast<std::uint32_t>(std::count_if(
+          ids.begin(), ids.end(),
+          [this](AttributeId member) { return in_run(grown_, member); }));
+      if (state_[r].in_z != state_[r].looked_at && !state_[r].queued) {
+        state_[r].queued = true;
+        queue_.push_back(r);
+      }
     }
   }
 }
@@ -429,6 +466,7 @@ bool PreservationSearch::look(std::uint32_t schema) {
         target_.push_back(id);
       }
     }
+    state_[schema].in_z = static_cast<std::uint32_t>(start_.size());
     if (target_.empty()) {
       state_[schema].looked_at = state_[schema].in_z;
       return true;
@@ -746,6 +784,8 @@ bool PreservationSearch::search(std::uint32_t dep) {
   schema_marks_.clear_all();
   queue_.clear();
   cursor_ = 0;
+  crowded_joined_.clear();
+  found_from_missing_ = false;
   // A run of the known rules that cost more than a few visits an id of z
   // meets many rules: the bound computed now lets such runs of later
   // searches stop once they are saturated. Once a bound found no room
@@ -763,9 +803,11 @@ bool PreservationSearch::search(std::uint32_t dep) {
   deferred_.clear();
   for (std::size_t head = 0;; ++head) {
     if (head == queue_.size()) {
-      if (deferred_.empty()) return false;
-      // The looks put off are needed after all, and the bound with them.
+      if (deferred_.empty() && crowded_joined_.empty()) return false;
+      // The looks put off are needed after all, and the bound with them;
+      // the bound also finds what the crowded ids did not touch.
       if (!bounded_) compute_bound();
+      if (!crowded_joined_.empty()) find_from_missing();
       for (std::uint32_t r : deferred_) {
         if (!state_[r].queued) {
           state_[r].queued = true;

@@ -107,6 +107,13 @@ struct SearchOptions {
   // From fewer a lemma can drop little, and the star, whose looks start
   // from two ids, took 25% more instructions with them.
   std::size_t core_min_start = 3;
+  // An id held by more sub-schemas than this does not touch them as it
+  // joins z: the ones worth a look hold an id of the bound that z lacks,
+  // and are found from those ids once the other looks are done, once a
+  // search; ids that join later touch theirs. On the wide name of 15,000
+  // sub-schemas, every one holding the name that each probe's left side
+  // holds, touching them all took 89% of the instructions.
+  std::size_t crowded_schemas = 64;
   // Smaller sets than this give a rule that spares little walking.
   std::size_t widest_set_size = 16;
   // Looks run short under a stored closure taken as the bound, in one
@@ -234,6 +241,9 @@ class PreservationSearch {
   void count_bound(std::uint32_t schema);
   void touch(std::uint32_t schema);
   void note_joined();
+  // Touches, and counts z in, the sub-schemas that hold an id of the bound
+  // outside z, for the crowded ids that joined without touching theirs.
+  void find_from_missing();
   // Looks at schema: adds to z what closure(z ∩ r) holds of it. Returns
   // false, having done nothing, when an unbounded look proves costly.
   bool look(std::uint32_t schema);
@@ -321,7 +331,9 @@ class PreservationSearch {
   // closure on proven_.
   ClosureRun look_;
   std::size_t cursor_ = 0;  // members of grown_ before it are counted
-  // Per sub-schema, valid while schema_marks_ marks it: ids of z it holds;
+  // Per sub-schema, valid while schema_marks_ marks it: ids of z it holds
+  // (short of crowded ids that joined after it was touched, while
+  // crowded_joined_ holds them; exact after a look);
   // that count when it was last looked at (UINT32_MAX: never); ids of the
   // bound it holds; whether it waits in the queue.
   Generations<std::uint16_t> schema_marks_;
@@ -343,10 +355,16 @@ class PreservationSearch {
   std::vector<SchemaState> state_;
   std::vector<std::uint32_t> queue_;
   std::vector<std::uint32_t> deferred_;  // looks put off until needed
-  IdList start_;                         // scratch: z ∩ r of a look
-  IdList target_;                        // scratch: what a look may add
-  IdList gained_;                        // scratch: what a look added
-  IdList core_;                          // scratch: a part of start_
+  // Crowded ids (SearchOptions::crowded_schemas) that joined z without
+  // touching their sub-schemas, whose counts of z may so lack them; none
+  // once find_from_missing has run in this search.
+  IdList crowded_joined_;                   // scratch
+  bool found_from_missing_ = false;         // scratch: in this search
+  Generations<std::uint16_t> found_marks_;  // scratch: per sub-schema
+  IdList start_;                            // scratch: z ∩ r of a look
+  IdList target_;                           // scratch: what a look may add
+  IdList gained_;                           // scratch: what a look added
+  IdList core_;                             // scratch: a part of start_
   // Explain mode: the looks of the current search that gained something,
   // as sub-schema, start and gain; ids in look_ids_.
   struct LookRecord {
