@@ -55,6 +55,7 @@ inline constexpr SizeField kSizes[] = {
     {"set_lemma_size", &SearchOptions::set_lemma_size, SIZE_MAX},
     {"core_min_start", &SearchOptions::core_min_start, SIZE_MAX},
     {"crowded_schemas", &SearchOptions::crowded_schemas, SIZE_MAX},
+    {"continued_min_start", &SearchOptions::continued_min_start, SIZE_MAX},
     {"widest_set_size", &SearchOptions::widest_set_size, SIZE_MAX},
     {"tighten_after", &SearchOptions::tighten_after, SIZE_MAX},
     {"grown_core_trials", &SearchOptions::grown_core_trials, SIZE_MAX},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <new>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -71,6 +72,10 @@ PreservationSearch::PreservationSearch(const Problem& problem,
     schemas_of_begin_[id + 1] += schemas_of_begin_[id];
   }
   schemas_of_.resize(schemas_of_begin_[universe]);
+  for (std::size_t id = 0; id < universe; ++id) {
+    most_schemas_of_ = std::max<std::size_t>(
+        most_schemas_of_, schemas_of_begin_[id + 1] - schemas_of_begin_[id]);
+  }
   std::vector<std::uint32_t> fill(schemas_of_begin_.begin(),
                                   schemas_of_begin_.end() - 1);
   for (std::size_t r = 0; r < problem.schemas.size(); ++r) {
@@ -336,6 +341,8 @@ void PreservationSearch::compute_bound() {
   // closure(z) = closure(X), as z lies within it; starting from z is less
   // work, and starting from X alone tells by the cores which ids of X the
   // rest needs, for the rule from X to the bound.
+  // A kept look's target came from the bound that this one replaces.
+  continued_schema_ = kNoSchema;
   RunLimits limits;
   limits.keep_cores = keep_cores(left_.size());
   dependencies_and_closures_.start(bound_, {}, limits);
@@ -409,18 +416,26 @@ void PreservationSearch::note_joined() {
       queue_.push_back(r);
     }
   };
-  for (; cursor_ < members.size(); ++cursor_) {
-    AttributeId id = members[cursor_];
-    if (!found_from_missing_ &&
-        schemas_of_begin_[id + 1] - schemas_of_begin_[id] >
-            options_.crowded_schemas) {
-      crowded_joined_.push_back(id);
-      continue;
+  // Where no id is crowded, the loop goes without the test: 7% of
+  // note_joined's instructions on a ladder.
+  auto walk = [&](auto crowded_test) {
+    for (; cursor_ < members.size(); ++cursor_) {
+      AttributeId id = members[cursor_];
+      const std::uint32_t begin = schemas_of_begin_[id];
+      const std::uint32_t end = schemas_of_begin_[id + 1];
+      if constexpr (decltype(crowded_test)::value) {
+        if (end - begin > options_.crowded_schemas) {
+          crowded_joined_.push_back(id);
+          continue;
+        }
+      }
+      for (std::uint32_t k = begin; k < end; ++k) count(schemas_of_[k]);
     }
-    for (std::size_t k = schemas_of_begin_[id]; k < schemas_of_begin_[id + 1];
-         ++k) {
-      count(schemas_of_[k]);
-    }
+  };
+  if (found_from_missing_ || most_schemas_of_ <= options_.crowded_schemas) {
+    walk(std::false_type{});
+  } else {
+    walk(std::true_type{});
   }
 }
 
@@ -454,7 +469,88 @@ void PreservationSearch::find_from_missing() {
   }
 }
 
+bool PreservationSearch::continues(std::uint32_t schema) const {
+  return !options_.explain && state_[schema].looked_at != UINT32_MAX &&
+         start_.size() >= options_.continued_min_start;
+}
+
+void PreservationSearch::continued_look(std::uint32_t schema, bool fresh) {
+  if (fresh) {
+    if (!given_) {
+      given_.emplace(problem_.universe(), &problem_.dependencies);
+      const auto count =
+          static_cast<std::uint32_t>(problem_.dependencies.size());
+      for (std::uint32_t dep = 0; dep < count; ++dep) given_->add_shared(dep);
+    }
+    if (continued_in_schema_.empty()) {
+      continued_in_schema_.assign(words_for(problem_.universe()), 0);
+    }
+    if (continued_marked_ != kNoSchema) {
+      for (AttributeId id : this->schema(continued_marked_)) {
+        clear_bit(continued_in_schema_, id);
+      }
+    }
+    for (AttributeId id : this->schema(schema)) {
+      set_bit(continued_in_schema_, id);
+    }
+    continued_marked_ = schema;
+    continued_schema_ = schema;
+    given_->start(continued_, target_);
+    continued_start_.clear();
+    continued_new_.assign(start_.begin(), start_.end());
+    continued_cursor_ = grown_.members.size();
+    continued_core_ = 0;
+    continued_seen_ = 0;
+  } else {
+    // Each member of z is read once for the kept look, whatever the size
+    // of its sub-schema.
+    continued_new_.clear();
+    for (; continued_cursor_ < grown_.members.size(); ++continued_cursor_) {
+      const AttributeId id = grown_.members[continued_cursor_];
+      if (has_bit(continued_in_schema_, id)) continued_new_.push_back(id);
+    }
+  }
+  for (AttributeId id : continued_new_) {
+    add_to_run(continued_, id);
+    if (grown_.limits.keep_cores) continued_core_ |= grown_.core_of[id];
+  }
+  continued_start_.insert(continued_start_.end(), continued_new_.begin(),
+                          continued_new_.end());
+  continued_new_.clear();
+  const bool reached = given_->propagate(continued_);
+  if (!reached && bounded_ && !bound_exact_ && options_.tighten_bound) {
+    ++wasted_;
+    tighten_ = wasted_ >= options_.tighten_after;
+  }
+  // Members of the run that the target holds lie in the sub-schema; those
+  // before continued_seen_ joined z after the looks that took them.
+  gained_.clear();
+  for (; continued_seen_ < continued_.members.size(); ++continued_seen_) {
+    const AttributeId id = continued_.members[continued_seen_];
+    if (has_bit(continued_.in_target, id) && !in_run(grown_, id)) {
+      gained_.push_back(id);
+    }
+  }
+  std::sort(gained_.begin(), gained_.end());
+  // The lemma is from all of z ∩ r, sorted only when the budget can take
+  // it, so that sorting costs no more than the budget.
+  if (options_.lemmas && !gained_.empty() &&
+      affordable(kLemmas,
+                 continued_start_.size() + gained_.size() + kRuleCost)) {
+    core_.assign(continued_start_.begin(), continued_start_.end());
+    std::sort(core_.begin(), core_.end());
+    add_lemma(schema, core_);
+  }
+  state_[schema].looked_at =
+      static_cast<std::uint32_t>(continued_start_.size() + gained_.size());
+  take_gains(schema, continued_core_);
+}
+
 bool PreservationSearch::look(std::uint32_t schema) {
+  if (schema == continued_schema_) {
+    continued_look(schema, false);
+    return true;
+  }
   bool reached = false;
   {
     start_.clear();
@@ -469,6 +565,10 @@ bool PreservationSearch::look(std::uint32_t schema) {
     state_[schema].in_z = static_cast<std::uint32_t>(start_.size());
     if (target_.empty()) {
       state_[schema].looked_at = state_[schema].in_z;
+      return true;
+    }
+    if (continues(schema)) {
+      continued_look(schema, true);
       return true;
     }
     RunLimits limits;
@@ -555,6 +655,26 @@ bool PreservationSearch::look(std::uint32_t schema) {
   }
   state_[schema].looked_at =
       static_cast<std::uint32_t>(start_.size() + gained_.size());
+  // What the look gained lies in the grown set of the start ids its lemma
+  // needs, and so of the ids of X that those need.
+  std::uint64_t core = 0;
+  if (grown_.limits.keep_cores) {
+    std::uint64_t groups = ~std::uint64_t{0};
+    if (look_.limits.keep_cores) {
+      groups = 0;
+      for (AttributeId id : gained_) groups |= look_.core_of[id];
+    }
+    for (std::size_t k = 0; k < start_.size(); ++k) {
+      if ((start_group(k, start_.size()) & groups) != 0) {
+        core |= grown_.core_of[start_[k]];
+      }
+    }
+  }
+  take_gains(schema, core);
+  return true;
+}
+
+void PreservationSearch::take_gains(std::uint32_t schema, std::uint64_t core) {
   if (options_.explain && !gained_.empty()) {
     LookRecord record{schema, look_ids_.size(), 0, 0};
     look_ids_.insert(look_ids_.end(), start_.begin(), start_.end());
@@ -565,24 +685,9 @@ bool PreservationSearch::look(std::uint32_t schema) {
         {ReasonKind::kCaller, static_cast<std::uint32_t>(looks_.size())});
     looks_.push_back(record);
   }
-  // What the look gained lies in the grown set of the start ids its lemma
-  // needs, and so of the ids of X that those need.
-  if (grown_.limits.keep_cores) {
-    std::uint64_t groups = ~std::uint64_t{0};
-    if (look_.limits.keep_cores) {
-      groups = 0;
-      for (AttributeId id : gained_) groups |= look_.core_of[id];
-    }
-    grown_.core_source = 0;
-    for (std::size_t k = 0; k < start_.size(); ++k) {
-      if ((start_group(k, start_.size()) & groups) != 0) {
-        grown_.core_source |= grown_.core_of[start_[k]];
-      }
-    }
-  }
+  grown_.core_source = core;
   for (AttributeId id : gained_) add_to_run(grown_, id);
   grown_.core_source = 0;
-  return true;
 }
 
 // What closure(S) adds to S lies in the closure of S's core C, so the rule
@@ -786,6 +891,7 @@ bool PreservationSearch::search(std::uint32_t dep) {
   cursor_ = 0;
   crowded_joined_.clear();
   found_from_missing_ = false;
+  continued_schema_ = kNoSchema;
   // A run of the known rules that cost more than a few visits an id of z
   // meets many rules: the bound computed now lets such runs of later
   // searches stop once they are saturated. Once a bound found no room

@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -114,6 +115,14 @@ struct SearchOptions {
   // sub-schemas, every one holding the name that each probe's left side
   // holds, touching them all took 89% of the instructions.
   std::size_t crowded_schemas = 64;
+  // A sub-schema looked at again in one search from at least this many ids
+  // of z keeps its look's closure and goes on from it with only the ids
+  // that joined since: on the wide walk of 8,000 steps, whose one large
+  // sub-schema each step looked at again, restarting took 3.04 G
+  // instructions, going on 0.15 G. One sub-schema at a time keeps its
+  // closure; the others start afresh. Below 64 ids a restart costs little
+  // and a fresh look fires stored closures and keeps cores.
+  std::size_t continued_min_start = 64;
   // Smaller sets than this give a rule that spares little walking.
   std::size_t widest_set_size = 16;
   // Looks run short under a stored closure taken as the bound, in one
@@ -247,6 +256,15 @@ class PreservationSearch {
   // Looks at schema: adds to z what closure(z ∩ r) holds of it. Returns
   // false, having done nothing, when an unbounded look proves costly.
   bool look(std::uint32_t schema);
+  // Whether a look at schema from start_ keeps its closure to go on from.
+  bool continues(std::uint32_t schema) const;
+  // A look at continued_schema_, started now from start_ to target_ when
+  // fresh, else going on from its kept closure with the ids of z that
+  // joined since.
+  void continued_look(std::uint32_t schema, bool fresh);
+  // Adds gained_ to z after a look at schema, with core as the groups of
+  // z's cores that they need.
+  void take_gains(std::uint32_t schema, std::uint64_t core);
   void add_grown_rule(std::uint32_t dep);
   void memoize(IdSpan ids);
 
@@ -261,7 +279,8 @@ class PreservationSearch {
   // The sub-schemas holding each id: schemas_of_[schemas_of_begin_[id] ..].
   std::vector<std::uint32_t> schemas_of_begin_;  // fixed
   std::vector<std::uint32_t> schemas_of_;        // fixed
-  IdList empty_closure_;                         // fixed: closure(∅)
+  std::size_t most_schemas_of_ = 0;  // fixed: the longest of those lists
+  IdList empty_closure_;             // fixed: closure(∅)
   IdList base_;  // fixed: closure(∅) within the sub-schemas, in every z
   std::vector<bool> settled_;  // fixed: per dependency, within one schema
   // Explain mode: per dependency the sub-schema holding it, or kNoSchema;
@@ -361,10 +380,28 @@ class PreservationSearch {
   IdList crowded_joined_;                   // scratch
   bool found_from_missing_ = false;         // scratch: in this search
   Generations<std::uint16_t> found_marks_;  // scratch: per sub-schema
-  IdList start_;                            // scratch: z ∩ r of a look
-  IdList target_;                           // scratch: what a look may add
-  IdList gained_;                           // scratch: what a look added
-  IdList core_;                             // scratch: a part of start_
+  // The look that keeps its closure (SearchOptions::continued_min_start):
+  // its sub-schema or kNoSchema; the sub-schema whose ids
+  // continued_in_schema_ marks; its closure, run on an index of the given
+  // dependencies alone, as looks on dependencies_and_closures_ move that
+  // one's watches; the ids of z ∩ r it holds, in order; those to feed it
+  // now; the members of grown_ before continued_cursor_, which it has seen;
+  // the union of its start's cores in grown_; and the members of the run
+  // before continued_seen_, whose gains z holds.
+  std::uint32_t continued_schema_ = kNoSchema;      // scratch
+  std::uint32_t continued_marked_ = kNoSchema;      // scratch
+  std::vector<std::uint64_t> continued_in_schema_;  // scratch: a bitset
+  std::optional<RuleIndex> given_;                  // fixed once made
+  ClosureRun continued_;                            // scratch
+  IdList continued_start_;                          // scratch
+  IdList continued_new_;                            // scratch
+  std::size_t continued_cursor_ = 0;                // scratch
+  std::uint64_t continued_core_ = 0;                // scratch
+  std::size_t continued_seen_ = 0;                  // scratch
+  IdList start_;   // scratch: z ∩ r of a look
+  IdList target_;  // scratch: what a look may add
+  IdList gained_;  // scratch: what a look added
+  IdList core_;    // scratch: a part of start_
   // Explain mode: the looks of the current search that gained something,
   // as sub-schema, start and gain; ids in look_ids_.
   struct LookRecord {
