@@ -138,7 +138,7 @@ TEST(PreservationTest, MatchesReferenceOnRandomInputs) {
   }
 }
 
-// Walks from c0 whose every step adds a name of one large sub-schema R and
+// Walks from c0 whose every step adds a name of a large sub-schema R and
 // so looks at it again, which then keeps its look's closure and goes on
 // from it; steps dropped and rules of R's names added at random, so that
 // the probe c0 -> t comes out either way. Most walks are short, for the
@@ -151,19 +151,30 @@ TEST(PreservationTest, WalksThatLookAgainMatchReference) {
   };
   auto name = [](char prefix, int k) { return prefix + std::to_string(k); };
   int positive = 0;
-  const int kRuns = 400;
+  const int kRuns = 300;
   for (int i = 0; i < kRuns; ++i) {
-    const int m = i % 10 == 0 ? pick(64, 72) : pick(2, 16);
+    const int m = i % 15 == 0 ? pick(64, 70) : pick(2, 16);
     Decomposition schemas;
     const Dependency probe = {{"c0"}, {"t"}};
     DependencyList dependencies = {probe};
+    // R whole, or split into the steps' even and odd names, whose looks
+    // then take turns.
     AttributeList big;
+    AttributeList halves[2];
     for (int k = 0; k < m; ++k) {
       schemas.push_back({name('c', k), name('c', k + 1), name('r', k)});
       big.push_back(name('r', k));
+      halves[k % 2].push_back(name('r', k));
     }
     big.push_back("t");
-    schemas.push_back(big);
+    if (pick(0, 2) == 0) {
+      for (AttributeList& half : halves) {
+        half.push_back("t");
+        schemas.push_back(half);
+      }
+    } else {
+      schemas.push_back(big);
+    }
     for (int k = 0; k < m; ++k) {
       if (pick(0, 29) > 0) {
         dependencies.push_back({{name('c', k)}, {name('h', k)}});

@@ -469,9 +469,16 @@ void PreservationSearch::find_from_missing() {
   }
 }
 
+// A sub-schema takes the kept closure from another only from a larger start
+// or once the other has its whole target: two that took it from each other
+// in turn would each start afresh every time, as though none kept it.
 bool PreservationSearch::continues(std::uint32_t schema) const {
-  return !options_.explain && state_[schema].looked_at != UINT32_MAX &&
-         start_.size() >= options_.continued_min_start;
+  if (options_.explain || state_[schema].looked_at == UINT32_MAX ||
+      start_.size() < options_.continued_min_start) {
+    return false;
+  }
+  return continued_schema_ == kNoSchema || continued_.missing == 0 ||
+         start_.size() > continued_start_.size();
 }
 
 void PreservationSearch::continued_look(std::uint32_t schema, bool fresh) {
