@@ -14,6 +14,13 @@
 //   look, and only for what closure(X) holds of it beyond z: closure(X) is
 //   computed once per search, every closure(z ∩ r) lies within it, and a
 //   look stops as soon as it has all of it;
+// - a sub-schema looked at again from many ids of z goes on from its last
+//   look's closure, fed only the ids that joined z ∩ r since, so that its
+//   looks in one search cost one closure together (one sub-schema at a
+//   time; the others start afresh, the base the engine falls back to);
+// - an id held by many sub-schemas does not touch them as it joins z: a
+//   look adds something only where r holds an id of the bound outside z,
+//   and those sub-schemas are found from such ids, once a search;
 // - computed closures are stored (identical ones once) and become rules
 //   S -> closure(S) that later closures fire whole; a look that reaches
 //   closure(X) itself has its own closure stored that way too;
