@@ -342,7 +342,7 @@ void PreservationSearch::compute_bound() {
   // work, and starting from X alone tells by the cores which ids of X the
   // rest needs, for the rule from X to the bound.
   // A kept look's target came from the bound that this one replaces.
-  continued_schema_ = kNoSchema;
+  drop_kept_looks();
   RunLimits limits;
   limits.keep_cores = keep_cores(left_.size());
   dependencies_and_closures_.start(bound_, {}, limits);
@@ -469,72 +469,84 @@ void PreservationSearch::find_from_missing() {
   }
 }
 
-// A sub-schema takes the kept closure from another only from a larger start
-// or once the other has its whole target: two that took it from each other
-// in turn would each start afresh every time, as though none kept it.
-bool PreservationSearch::continues(std::uint32_t schema) const {
+// A free slot, else one whose look has its whole target, else the one of
+// the smallest start if it is smaller than this look's: two that took one
+// slot from each other in turn would each start afresh every time, as
+// though none kept it.
+PreservationSearch::KeptLook* PreservationSearch::slot_for(
+    std::uint32_t schema) {
   if (options_.explain || state_[schema].looked_at == UINT32_MAX ||
-      start_.size() < options_.continued_min_start) {
-    return false;
+      start_.size() < options_.continued_min_start ||
+      options_.kept_looks == 0) {
+    return nullptr;
   }
-  return continued_schema_ == kNoSchema || continued_.missing == 0 ||
-         start_.size() > continued_start_.size();
+  if (kept_.empty())
+    kept_.resize(std::min<std::size_t>(options_.kept_looks, 64));
+  KeptLook* smallest = nullptr;
+  for (KeptLook& kept : kept_) {
+    if (kept.schema == kNoSchema || kept.run.missing == 0) return &kept;
+    if (smallest == nullptr || kept.start.size() < smallest->start.size()) {
+      smallest = &kept;
+    }
+  }
+  return start_.size() > smallest->start.size() ? smallest : nullptr;
 }
 
-void PreservationSearch::continued_look(std::uint32_t schema, bool fresh) {
+void PreservationSearch::drop_kept_looks() {
+  for (KeptLook& kept : kept_) kept.schema = kNoSchema;
+}
+
+void PreservationSearch::continued_look(KeptLook& kept, std::uint32_t schema,
+                                        bool fresh) {
   if (fresh) {
-    if (!given_) {
-      given_.emplace(problem_.universe(), &problem_.dependencies);
+    if (!kept.given) {
+      kept.given.emplace(problem_.universe(), &problem_.dependencies);
       const auto count =
           static_cast<std::uint32_t>(problem_.dependencies.size());
-      for (std::uint32_t dep = 0; dep < count; ++dep) given_->add_shared(dep);
+      for (std::uint32_t dep = 0; dep < count; ++dep) {
+        kept.given->add_shared(dep);
+      }
+      kept.in_schema.assign(words_for(problem_.universe()), 0);
     }
-    if (continued_in_schema_.empty()) {
-      continued_in_schema_.assign(words_for(problem_.universe()), 0);
-    }
-    if (continued_marked_ != kNoSchema) {
-      for (AttributeId id : this->schema(continued_marked_)) {
-        clear_bit(continued_in_schema_, id);
+    if (kept.marked != kNoSchema) {
+      for (AttributeId id : this->schema(kept.marked)) {
+        clear_bit(kept.in_schema, id);
       }
     }
-    for (AttributeId id : this->schema(schema)) {
-      set_bit(continued_in_schema_, id);
-    }
-    continued_marked_ = schema;
-    continued_schema_ = schema;
-    given_->start(continued_, target_);
-    continued_start_.clear();
-    continued_new_.assign(start_.begin(), start_.end());
-    continued_cursor_ = grown_.members.size();
-    continued_core_ = 0;
-    continued_seen_ = 0;
+    for (AttributeId id : this->schema(schema)) set_bit(kept.in_schema, id);
+    kept.marked = schema;
+    kept.schema = schema;
+    kept.given->start(kept.run, target_);
+    kept.start.clear();
+    kept_new_.assign(start_.begin(), start_.end());
+    kept.cursor = grown_.members.size();
+    kept.core = 0;
+    kept.seen = 0;
   } else {
     // Each member of z is read once for the kept look, whatever the size
     // of its sub-schema.
-    continued_new_.clear();
-    for (; continued_cursor_ < grown_.members.size(); ++continued_cursor_) {
-      const AttributeId id = grown_.members[continued_cursor_];
-      if (has_bit(continued_in_schema_, id)) continued_new_.push_back(id);
+    kept_new_.clear();
+    for (; kept.cursor < grown_.members.size(); ++kept.cursor) {
+      const AttributeId id = grown_.members[kept.cursor];
+      if (has_bit(kept.in_schema, id)) kept_new_.push_back(id);
     }
   }
-  for (AttributeId id : continued_new_) {
-    add_to_run(continued_, id);
-    if (grown_.limits.keep_cores) continued_core_ |= grown_.core_of[id];
+  for (AttributeId id : kept_new_) {
+    add_to_run(kept.run, id);
+    if (grown_.limits.keep_cores) kept.core |= grown_.core_of[id];
   }
-  continued_start_.insert(continued_start_.end(), continued_new_.begin(),
-                          continued_new_.end());
-  continued_new_.clear();
-  const bool reached = given_->propagate(continued_);
+  kept.start.insert(kept.start.end(), kept_new_.begin(), kept_new_.end());
+  const bool reached = kept.given->propagate(kept.run);
   if (!reached && bounded_ && !bound_exact_ && options_.tighten_bound) {
     ++wasted_;
     tighten_ = wasted_ >= options_.tighten_after;
   }
   // Members of the run that the target holds lie in the sub-schema; those
-  // before continued_seen_ joined z after the looks that took them.
+  // before kept.seen joined z after the looks that took them.
   gained_.clear();
-  for (; continued_seen_ < continued_.members.size(); ++continued_seen_) {
-    const AttributeId id = continued_.members[continued_seen_];
-    if (has_bit(continued_.in_target, id) && !in_run(grown_, id)) {
+  for (; kept.seen < kept.run.members.size(); ++kept.seen) {
+    const AttributeId id = kept.run.members[kept.seen];
+    if (has_bit(kept.run.in_target, id) && !in_run(grown_, id)) {
       gained_.push_back(id);
     }
   }
@@ -542,21 +554,22 @@ void PreservationSearch::continued_look(std::uint32_t schema, bool fresh) {
   // The lemma is from all of z ∩ r, sorted only when the budget can take
   // it, so that sorting costs no more than the budget.
   if (options_.lemmas && !gained_.empty() &&
-      affordable(kLemmas,
-                 continued_start_.size() + gained_.size() + kRuleCost)) {
-    core_.assign(continued_start_.begin(), continued_start_.end());
+      affordable(kLemmas, kept.start.size() + gained_.size() + kRuleCost)) {
+    core_.assign(kept.start.begin(), kept.start.end());
     std::sort(core_.begin(), core_.end());
     add_lemma(schema, core_);
   }
   state_[schema].looked_at =
-      static_cast<std::uint32_t>(continued_start_.size() + gained_.size());
-  take_gains(schema, continued_core_);
+      static_cast<std::uint32_t>(kept.start.size() + gained_.size());
+  take_gains(schema, kept.core);
 }
 
 bool PreservationSearch::look(std::uint32_t schema) {
-  if (schema == continued_schema_) {
-    continued_look(schema, false);
-    return true;
+  for (KeptLook& kept : kept_) {
+    if (kept.schema == schema) {
+      continued_look(kept, schema, false);
+      return true;
+    }
   }
   bool reached = false;
   {
@@ -574,8 +587,8 @@ bool PreservationSearch::look(std::uint32_t schema) {
       state_[schema].looked_at = state_[schema].in_z;
       return true;
     }
-    if (continues(schema)) {
-      continued_look(schema, true);
+    if (KeptLook* kept = slot_for(schema)) {
+      continued_look(*kept, schema, true);
       return true;
     }
     RunLimits limits;
@@ -898,7 +911,7 @@ bool PreservationSearch::search(std::uint32_t dep) {
   cursor_ = 0;
   crowded_joined_.clear();
   found_from_missing_ = false;
-  continued_schema_ = kNoSchema;
+  drop_kept_looks();
   // A run of the known rules that cost more than a few visits an id of z
   // meets many rules: the bound computed now lets such runs of later
   // searches stop once they are saturated. Once a bound found no room

@@ -16,7 +16,7 @@
 //   look stops as soon as it has all of it;
 // - a sub-schema looked at again from many ids of z goes on from its last
 //   look's closure, fed only the ids that joined z ∩ r since, so that its
-//   looks in one search cost one closure together (one sub-schema at a
+//   looks in one search cost one closure together (a few sub-schemas at a
 //   time; the others start afresh, the base the engine falls back to);
 // - an id held by many sub-schemas does not touch them as it joins z: a
 //   look adds something only where r holds an id of the bound outside z,
@@ -126,10 +126,17 @@ struct SearchOptions {
   // of z keeps its look's closure and goes on from it with only the ids
   // that joined since: on the wide walk of 8,000 steps, whose one large
   // sub-schema each step looked at again, restarting took 3.04 G
-  // instructions, going on 0.15 G. One sub-schema at a time keeps its
-  // closure; the others start afresh. Below 64 ids a restart costs little
-  // and a fresh look fires stored closures and keeps cores.
+  // instructions, going on 0.15 G. Past kept_looks, the others start
+  // afresh. Below 64 ids a restart costs little, and a fresh look fires
+  // stored closures and keeps cores.
   std::size_t continued_min_start = 64;
+  // Sub-schemas that keep their looks' closures at once, each with an index
+  // of the given dependencies of its own, 4 bytes a name and 6 a
+  // dependency, made when first used: on the wide walk of 8,000 steps with
+  // its large sub-schema split in two, each step looking at one half, one
+  // kept closure left the other half restarting, 1.53 G instructions; two
+  // took 0.16 G. Three halves would restart again: each costs memory.
+  std::size_t kept_looks = 2;
   // Smaller sets than this give a rule that spares little walking.
   std::size_t widest_set_size = 16;
   // Looks run short under a stored closure taken as the bound, in one
@@ -219,6 +226,7 @@ class PreservationSearch {
   IdSpan schema(std::uint32_t r) const { return problem_.schemas[r]; }
 
  private:
+  struct KeptLook;
   std::uint32_t within_one_schema(std::uint32_t dep) const;
   // What a budget is kept for: closures stored in dependencies_and_closures_,
   // lemmas and single ids' closures in proven_.
@@ -263,12 +271,14 @@ class PreservationSearch {
   // Looks at schema: adds to z what closure(z ∩ r) holds of it. Returns
   // false, having done nothing, when an unbounded look proves costly.
   bool look(std::uint32_t schema);
-  // Whether a look at schema from start_ keeps its closure to go on from.
-  bool continues(std::uint32_t schema) const;
-  // A look at continued_schema_, started now from start_ to target_ when
-  // fresh, else going on from its kept closure with the ids of z that
-  // joined since.
-  void continued_look(std::uint32_t schema, bool fresh);
+  // The kept look that a look at schema from start_ is to take, or null
+  // when it starts afresh.
+  KeptLook* slot_for(std::uint32_t schema);
+  // A look at schema on kept, started now from start_ to target_ when
+  // fresh, else going on from its closure with the ids of z that joined
+  // since.
+  void continued_look(KeptLook& kept, std::uint32_t schema, bool fresh);
+  void drop_kept_looks();
   // Adds gained_ to z after a look at schema, with core as the groups of
   // z's cores that they need.
   void take_gains(std::uint32_t schema, std::uint64_t core);
@@ -387,28 +397,27 @@ class PreservationSearch {
   IdList crowded_joined_;                   // scratch
   bool found_from_missing_ = false;         // scratch: in this search
   Generations<std::uint16_t> found_marks_;  // scratch: per sub-schema
-  // The look that keeps its closure (SearchOptions::continued_min_start):
-  // its sub-schema or kNoSchema; the sub-schema whose ids
-  // continued_in_schema_ marks; its closure, run on an index of the given
-  // dependencies alone, as looks on dependencies_and_closures_ move that
-  // one's watches; the ids of z ∩ r it holds, in order; those to feed it
-  // now; the members of grown_ before continued_cursor_, which it has seen;
-  // the union of its start's cores in grown_; and the members of the run
-  // before continued_seen_, whose gains z holds.
-  std::uint32_t continued_schema_ = kNoSchema;      // scratch
-  std::uint32_t continued_marked_ = kNoSchema;      // scratch
-  std::vector<std::uint64_t> continued_in_schema_;  // scratch: a bitset
-  std::optional<RuleIndex> given_;                  // fixed once made
-  ClosureRun continued_;                            // scratch
-  IdList continued_start_;                          // scratch
-  IdList continued_new_;                            // scratch
-  std::size_t continued_cursor_ = 0;                // scratch
-  std::uint64_t continued_core_ = 0;                // scratch
-  std::size_t continued_seen_ = 0;                  // scratch
-  IdList start_;   // scratch: z ∩ r of a look
-  IdList target_;  // scratch: what a look may add
-  IdList gained_;  // scratch: what a look added
-  IdList core_;    // scratch: a part of start_
+  // A look that keeps its closure (SearchOptions::continued_min_start),
+  // run on an index of the given dependencies of its own, as every run
+  // moves its index's watches.
+  struct KeptLook {
+    std::uint32_t schema = kNoSchema;      // its sub-schema, or kNoSchema: free
+    std::uint32_t marked = kNoSchema;      // the sub-schema in_schema marks
+    std::vector<std::uint64_t> in_schema;  // a bitset
+    std::optional<RuleIndex> given;        // fixed once made
+    ClosureRun run;
+    IdList start;            // the ids of z ∩ r it holds, in order
+    std::size_t cursor = 0;  // members of grown_ before it are seen
+    std::uint64_t core = 0;  // the union of its start's cores in grown_
+    std::size_t seen = 0;    // members of run before it: z holds their gains
+  };
+  // kept_looks of them, made at the first look that keeps its closure.
+  std::vector<KeptLook> kept_;  // scratch
+  IdList kept_new_;             // scratch: ids to feed a kept look
+  IdList start_;                // scratch: z ∩ r of a look
+  IdList target_;               // scratch: what a look may add
+  IdList gained_;               // scratch: what a look added
+  IdList core_;                 // scratch: a part of start_
   // Explain mode: the looks of the current search that gained something,
   // as sub-schema, start and gain; ids in look_ids_.
   struct LookRecord {
