@@ -72,11 +72,13 @@
 //                          cj -> dj: every probe's z holds w, none of its
 //                          sub-schemas can add anything; lost after the
 //                          probes
-//   wide-walk M            sub-schemas {ci, ci+1, ri} for i < M and R of
+//   wide-walk M [halves]   sub-schemas {ci, ci+1, ri} for i < M and R of
 //                          every ri and t; the probe c0 -> t, then
 //                          ci -> hi, hi -> ci+1, hi -> ri, every ri -> t: each
 //                          step of the walk from c0 adds an ri to z and R is
-//                          looked at again; lost after the probe
+//                          looked at again; lost after the probe. With
+//                          "halves", R is split into the even and the odd
+//                          ri, each with t, whose looks take turns
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -725,18 +727,29 @@ std::string wide_name(int n) {
   return out;
 }
 
-std::string wide_walk(int m) {
+std::string wide_walk(int m, bool halves) {
   std::string out;
   std::vector<std::string> big;
+  std::vector<std::string> half[2];
   for (int i = 0; i < m; ++i) {
     append_names(out,
                  {numbered('c', i), numbered('c', i + 1), numbered('r', i)});
     out += '\n';
     big.push_back(numbered('r', i));
+    half[i % 2].push_back(numbered('r', i));
   }
   big.push_back("t");
-  append_names(out, big);
-  out += "\n\n";
+  if (halves) {
+    for (std::vector<std::string>& names : half) {
+      names.push_back("t");
+      append_names(out, names);
+      out += '\n';
+    }
+    out += '\n';
+  } else {
+    append_names(out, big);
+    out += "\n\n";
+  }
   append_line(out, {numbered('c', 0)}, {"t"});
   for (int i = 0; i < m; ++i) {
     append_line(out, {numbered('c', i)}, {numbered('h', i)});
@@ -759,7 +772,7 @@ int usage() {
       "ab-chain N | repeat N | chase-rows N | chase-chain N | chase-wide N W "
       "|\n"
       "subset-ladder N P | scan-look M P | one-name N positive|lost |\n"
-      "wide-name N | wide-walk M\n",
+      "wide-name N | wide-walk M [halves]\n",
       stderr);
   return 1;
 }
@@ -810,7 +823,8 @@ int main(int argc, char** argv) {
   } else if (kind == "wide-name" && argc >= 3) {
     out = wide_name(std::atoi(argv[2]));
   } else if (kind == "wide-walk" && argc >= 3) {
-    out = wide_walk(std::atoi(argv[2]));
+    out = wide_walk(std::atoi(argv[2]),
+                    argc >= 4 && std::string(argv[3]) == "halves");
   } else if (kind == "one-name" && argc >= 4) {
     out = one_name(std::atoi(argv[2]), std::string(argv[3]) == "lost");
   } else if (kind == "undetermined" && argc >= 3) {
