@@ -718,6 +718,7 @@ std::string wide_name(int n) {
     append_line(out, {"w", numbered('b', j)}, {numbered('d', j)});
   }
   std::vector<std::string> every_q;
+  every_q.reserve(static_cast<std::size_t>(n));
   for (int k = 0; k < n; ++k) every_q.push_back(numbered('q', k));
   append_line(out, {"zz"}, every_q);
   for (int j = 0; j < n; ++j) {

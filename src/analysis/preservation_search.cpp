@@ -13,6 +13,11 @@ namespace tiskorumo {
 
 namespace {
 
+// Kept looks made at most, whatever SearchOptions::kept_looks says: each
+// takes an index of the given dependencies, and more would only take
+// memory.
+constexpr std::size_t kMostKeptLooks = 64;
+
 // slack + per_id * ids, or SIZE_MAX where that does not fit.
 std::size_t allowance(std::size_t slack, std::size_t per_id, std::size_t ids) {
   if (per_id != 0 && ids > (SIZE_MAX - slack) / per_id) return SIZE_MAX;
@@ -480,8 +485,9 @@ PreservationSearch::KeptLook* PreservationSearch::slot_for(
       options_.kept_looks == 0) {
     return nullptr;
   }
-  if (kept_.empty())
-    kept_.resize(std::min<std::size_t>(options_.kept_looks, 64));
+  if (kept_.empty()) {
+    kept_.resize(std::min(options_.kept_looks, kMostKeptLooks));
+  }
   KeptLook* smallest = nullptr;
   for (KeptLook& kept : kept_) {
     if (kept.schema == kNoSchema || kept.run.missing == 0) return &kept;
