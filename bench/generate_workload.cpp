@@ -66,6 +66,19 @@
 //   one-name N positive|lost
 //                          N sub-schema lines A, then A,B and B,C;
 //                          A->B, B->C, A->C, and for "lost" A->D
+//   wide-name N            w in N sub-schemas {w, qk}, every qk determined
+//                          by zz, which nothing reaches; N sub-schemas
+//                          {bj, dj} and probes w,bj -> dj, then bj -> cj,
+//                          cj -> dj: every probe's z holds w, none of its
+//                          sub-schemas can add anything; lost after the
+//                          probes
+//   wide-walk M [halves]   sub-schemas {ci, ci+1, ri} for i < M and R of
+//                          every ri and t; the probe c0 -> t, then
+//                          ci -> hi, hi -> ci+1, hi -> ri, every ri -> t: each
+//                          step of the walk from c0 adds an ri to z and R is
+//                          looked at again; lost after the probe. With
+//                          "halves", R is split into the even and the odd
+//                          ri, each with t, whose looks take turns
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -690,6 +703,65 @@ std::string one_name(int n, bool lost) {
   return out;
 }
 
+std::string wide_name(int n) {
+  std::string out;
+  for (int k = 0; k < n; ++k) {
+    append_names(out, {"w", numbered('q', k)});
+    out += '\n';
+  }
+  for (int j = 0; j < n; ++j) {
+    append_names(out, {numbered('b', j), numbered('d', j)});
+    out += '\n';
+  }
+  out += '\n';
+  for (int j = 0; j < n; ++j) {
+    append_line(out, {"w", numbered('b', j)}, {numbered('d', j)});
+  }
+  std::vector<std::string> every_q;
+  every_q.reserve(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) every_q.push_back(numbered('q', k));
+  append_line(out, {"zz"}, every_q);
+  for (int j = 0; j < n; ++j) {
+    append_line(out, {numbered('b', j)}, {numbered('c', j)});
+    append_line(out, {numbered('c', j)}, {numbered('d', j)});
+  }
+  return out;
+}
+
+std::string wide_walk(int m, bool halves) {
+  std::string out;
+  std::vector<std::string> big;
+  std::vector<std::string> half[2];
+  for (int i = 0; i < m; ++i) {
+    append_names(out,
+                 {numbered('c', i), numbered('c', i + 1), numbered('r', i)});
+    out += '\n';
+    big.push_back(numbered('r', i));
+    half[i % 2].push_back(numbered('r', i));
+  }
+  big.push_back("t");
+  if (halves) {
+    for (std::vector<std::string>& names : half) {
+      names.push_back("t");
+      append_names(out, names);
+      out += '\n';
+    }
+    out += '\n';
+  } else {
+    append_names(out, big);
+    out += "\n\n";
+  }
+  append_line(out, {numbered('c', 0)}, {"t"});
+  for (int i = 0; i < m; ++i) {
+    append_line(out, {numbered('c', i)}, {numbered('h', i)});
+    append_line(out, {numbered('h', i)},
+                {numbered('c', i + 1), numbered('r', i)});
+  }
+  big.pop_back();
+  append_line(out, big, {"t"});
+  return out;
+}
+
 int usage() {
   std::fputs(
       "usage: tiskorumo_workload overview | ring N [reverse] | "
@@ -700,7 +772,8 @@ int usage() {
       "memo-chain N M | undetermined D | clusters K D | lost-names N |\n"
       "ab-chain N | repeat N | chase-rows N | chase-chain N | chase-wide N W "
       "|\n"
-      "subset-ladder N P | scan-look M P | one-name N positive|lost\n",
+      "subset-ladder N P | scan-look M P | one-name N positive|lost |\n"
+      "wide-name N | wide-walk M [halves]\n",
       stderr);
   return 1;
 }
@@ -748,6 +821,11 @@ int main(int argc, char** argv) {
     out = subset_ladder(std::atoi(argv[2]), std::atoi(argv[3]));
   } else if (kind == "scan-look" && argc >= 4) {
     out = scan_look(std::atoi(argv[2]), std::atoi(argv[3]));
+  } else if (kind == "wide-name" && argc >= 3) {
+    out = wide_name(std::atoi(argv[2]));
+  } else if (kind == "wide-walk" && argc >= 3) {
+    out = wide_walk(std::atoi(argv[2]),
+                    argc >= 4 && std::string(argv[3]) == "halves");
   } else if (kind == "one-name" && argc >= 4) {
     out = one_name(std::atoi(argv[2]), std::string(argv[3]) == "lost");
   } else if (kind == "undetermined" && argc >= 3) {

@@ -384,6 +384,10 @@ void worst_rows(const Setup& setup, Results& results,
   } kShapes[] = {
       {"subset ladder", "subset-ladder-3000", "subset-ladder-6000"},
       {"scan look", "scan-look-4250", "scan-look-8500"},
+      {"wide name", "wide-name-7500", "wide-name-15000"},
+      {"wide walk", "wide-walk-8000", "wide-walk-16000"},
+      {"wide walk, two halves", "wide-walk-halves-8000",
+       "wide-walk-halves-16000"},
   };
   struct Timing {
     Measure half, full, floor;
@@ -647,6 +651,12 @@ std::vector<Workload> workloads() {
       {"subset-ladder-6000", {"subset-ladder", "6000", "6000"}},
       {"scan-look-4250", {"scan-look", "4250", "4250"}},
       {"scan-look-8500", {"scan-look", "8500", "8500"}},
+      {"wide-name-7500", {"wide-name", "7500"}},
+      {"wide-name-15000", {"wide-name", "15000"}},
+      {"wide-walk-8000", {"wide-walk", "8000"}},
+      {"wide-walk-16000", {"wide-walk", "16000"}},
+      {"wide-walk-halves-8000", {"wide-walk", "8000", "halves"}},
+      {"wide-walk-halves-16000", {"wide-walk", "16000", "halves"}},
       {"subset-ladder-200", {"subset-ladder", "200", "200"}},
       {"subset-ladder-800", {"subset-ladder", "800", "800"}},
       {"scan-look-500", {"scan-look", "500", "500"}},

@@ -54,6 +54,10 @@ inline constexpr SizeField kSizes[] = {
     {"bounds_per_id", &SearchOptions::bounds_per_id, 64},
     {"set_lemma_size", &SearchOptions::set_lemma_size, SIZE_MAX},
     {"core_min_start", &SearchOptions::core_min_start, SIZE_MAX},
+    {"crowded_schemas", &SearchOptions::crowded_schemas, SIZE_MAX},
+    {"continued_min_start", &SearchOptions::continued_min_start, SIZE_MAX},
+    // Slots are made for every kept look, at most 64.
+    {"kept_looks", &SearchOptions::kept_looks, 64},
     {"widest_set_size", &SearchOptions::widest_set_size, SIZE_MAX},
     {"tighten_after", &SearchOptions::tighten_after, SIZE_MAX},
     {"grown_core_trials", &SearchOptions::grown_core_trials, SIZE_MAX},

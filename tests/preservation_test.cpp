@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/attribute_sets.h"
+#include "analysis/preservation_search.h"
 #include "escaped.h"
 #include "frontend/input_reader.h"
 #include "list_builders.h"
@@ -135,6 +136,76 @@ TEST(PreservationTest, MatchesReferenceOnRandomInputs) {
     EXPECT_GT(positive, kRuns / 10) << shape.name;
     EXPECT_LT(positive, kRuns - kRuns / 10) << shape.name;
   }
+}
+
+// Walks from c0 whose every step adds a name of a large sub-schema R and
+// so looks at it again, which then keeps its look's closure and goes on
+// from it; steps dropped and rules of R's names added at random, so that
+// the probe c0 -> t comes out either way. Most walks are short, for the
+// rows that keep closures from fewer ids than the default.
+TEST(PreservationTest, WalksThatLookAgainMatchReference) {
+  const std::vector<NamedOptions> table = option_table();
+  std::mt19937 random(4242);
+  auto pick = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  auto name = [](char prefix, int k) { return prefix + std::to_string(k); };
+  int positive = 0;
+  const int kRuns = 300;
+  for (int i = 0; i < kRuns; ++i) {
+    const int m = i % 15 == 0 ? pick(64, 70) : pick(2, 16);
+    Decomposition schemas;
+    const Dependency probe = {{"c0"}, {"t"}};
+    DependencyList dependencies = {probe};
+    // R whole, or split into the steps' even and odd names, whose looks
+    // then take turns.
+    AttributeList big;
+    AttributeList halves[2];
+    for (int k = 0; k < m; ++k) {
+      schemas.push_back({name('c', k), name('c', k + 1), name('r', k)});
+      big.push_back(name('r', k));
+      halves[k % 2].push_back(name('r', k));
+    }
+    big.push_back("t");
+    if (pick(0, 2) == 0) {
+      for (AttributeList& half : halves) {
+        half.push_back("t");
+        schemas.push_back(half);
+      }
+    } else {
+      schemas.push_back(big);
+    }
+    for (int k = 0; k < m; ++k) {
+      if (pick(0, 29) > 0) {
+        dependencies.push_back({{name('c', k)}, {name('h', k)}});
+      }
+      dependencies.push_back(
+          {{name('h', k)}, {name('c', k + 1), name('r', k)}});
+    }
+    if (pick(0, 1) == 0) {
+      big.pop_back();
+      if (pick(0, 1) == 0) big.erase(std::next(big.begin(), pick(0, m - 1)));
+      dependencies.push_back({big, {"t"}});
+    }
+    for (int n = pick(0, 3); n > 0; --n) {
+      AttributeList left = {name('r', pick(0, m - 1))};
+      if (pick(0, 1) == 0) left.push_back(name('r', pick(0, m - 1)));
+      dependencies.push_back(
+          {left, {pick(0, 3) == 0 ? "t" : name('r', pick(0, m - 1))}});
+    }
+    sort_lists(schemas, dependencies);
+    const bool expected =
+        Subset(probe.right, reference_grown_set(schemas, dependencies, probe));
+    positive += expected;
+    Problem problem = make_problem(schemas, dependencies);
+    for (const NamedOptions& entry : table) {
+      PreservationSearch search(problem, entry.options);
+      ASSERT_EQ(search.decide(0), expected)
+          << entry.name << ", walk " << i << " of " << m << " steps";
+    }
+  }
+  EXPECT_GT(positive, kRuns / 10);
+  EXPECT_LT(positive, kRuns - kRuns / 10);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <new>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -11,6 +12,11 @@
 namespace tiskorumo {
 
 namespace {
+
+// Kept looks made at most, whatever SearchOptions::kept_looks says: each
+// takes an index of the given dependencies, and more would only take
+// memory.
+constexpr std::size_t kMostKeptLooks = 64;
 
 // slack + per_id * ids, or SIZE_MAX where that does not fit.
 std::size_t allowance(std::size_t slack, std::size_t per_id, std::size_t ids) {
@@ -47,7 +53,8 @@ PreservationSearch::PreservationSearch(const Problem& problem,
       dependencies_and_closures_(problem.universe(), &problem.dependencies),
       proven_(problem.universe(), &problem.dependencies),
       schema_marks_(problem.schemas.size()),
-      state_(problem.schemas.size()) {
+      state_(problem.schemas.size()),
+      found_marks_(problem.schemas.size()) {
   known_slack_ = options.known_slack;
   grown_core_credit_ = options.grown_core_trials;
   const std::size_t universe = problem.universe();
@@ -70,6 +77,10 @@ PreservationSearch::PreservationSearch(const Problem& problem,
     schemas_of_begin_[id + 1] += schemas_of_begin_[id];
   }
   schemas_of_.resize(schemas_of_begin_[universe]);
+  for (std::size_t id = 0; id < universe; ++id) {
+    most_schemas_of_ = std::max<std::size_t>(
+        most_schemas_of_, schemas_of_begin_[id + 1] - schemas_of_begin_[id]);
+  }
   std::vector<std::uint32_t> fill(schemas_of_begin_.begin(),
                                   schemas_of_begin_.end() - 1);
   for (std::size_t r = 0; r < problem.schemas.size(); ++r) {
@@ -335,6 +346,8 @@ void PreservationSearch::compute_bound() {
   // closure(z) = closure(X), as z lies within it; starting from z is less
   // work, and starting from X alone tells by the cores which ids of X the
   // rest needs, for the rule from X to the bound.
+  // A kept look's target came from the bound that this one replaces.
+  drop_kept_looks();
   RunLimits limits;
   limits.keep_cores = keep_cores(left_.size());
   dependencies_and_closures_.start(bound_, {}, limits);
@@ -408,16 +421,162 @@ void PreservationSearch::note_joined() {
       queue_.push_back(r);
     }
   };
-  for (; cursor_ < members.size(); ++cursor_) {
-    AttributeId id = members[cursor_];
+  // Where no id is crowded, the loop goes without the test: 7% of
+  // note_joined's instructions on a ladder.
+  auto walk = [&](auto crowded_test) {
+    for (; cursor_ < members.size(); ++cursor_) {
+      AttributeId id = members[cursor_];
+      const std::uint32_t begin = schemas_of_begin_[id];
+      const std::uint32_t end = schemas_of_begin_[id + 1];
+      if constexpr (decltype(crowded_test)::value) {
+        if (end - begin > options_.crowded_schemas) {
+          crowded_joined_.push_back(id);
+          continue;
+        }
+      }
+      for (std::uint32_t k = begin; k < end; ++k) count(schemas_of_[k]);
+    }
+  };
+  if (found_from_missing_ || most_schemas_of_ <= options_.crowded_schemas) {
+    walk(std::false_type{});
+  } else {
+    walk(std::true_type{});
+  }
+}
+
+// A look at r adds nothing unless r holds an id of the bound that z lacks,
+// as closure(z ∩ r) lies within the bound; so the sub-schemas that crowded
+// ids did not touch need a look only if such an id finds them. Those found
+// are counted whole, as their counts may lack crowded ids. A sub-schema
+// touched before and not found holds no such id, and never will: its count
+// may stay short.
+void PreservationSearch::find_from_missing() {
+  assert(bounded_);
+  crowded_joined_.clear();
+  found_from_missing_ = true;
+  found_marks_.clear_all();
+  for (AttributeId id : bound_.members) {
+    if (in_run(grown_, id)) continue;
     for (std::size_t k = schemas_of_begin_[id]; k < schemas_of_begin_[id + 1];
          ++k) {
-      count(schemas_of_[k]);
+      const std::uint32_t r = schemas_of_[k];
+      if (!found_marks_.mark(r)) continue;
+      touch(r);
+      IdSpan ids = schema(r);
+      state_[r].in_z = static_cast<std::uint32_t>(std::count_if(
+          ids.begin(), ids.end(),
+          [this](AttributeId member) { return in_run(grown_, member); }));
+      if (state_[r].in_z != state_[r].looked_at && !state_[r].queued) {
+        state_[r].queued = true;
+        queue_.push_back(r);
+      }
     }
   }
 }
 
+// A free slot, else one whose look has its whole target, else the one of
+// the smallest start if it is smaller than this look's: two that took one
+// slot from each other in turn would each start afresh every time, as
+// though none kept it.
+PreservationSearch::KeptLook* PreservationSearch::slot_for(
+    std::uint32_t schema) {
+  if (options_.explain || state_[schema].looked_at == UINT32_MAX ||
+      start_.size() < options_.continued_min_start ||
+      options_.kept_looks == 0) {
+    return nullptr;
+  }
+  if (kept_.empty()) {
+    kept_.resize(std::min(options_.kept_looks, kMostKeptLooks));
+  }
+  KeptLook* smallest = nullptr;
+  for (KeptLook& kept : kept_) {
+    if (kept.schema == kNoSchema || kept.run.missing == 0) return &kept;
+    if (smallest == nullptr || kept.start.size() < smallest->start.size()) {
+      smallest = &kept;
+    }
+  }
+  return start_.size() > smallest->start.size() ? smallest : nullptr;
+}
+
+void PreservationSearch::drop_kept_looks() {
+  for (KeptLook& kept : kept_) kept.schema = kNoSchema;
+}
+
+void PreservationSearch::continued_look(KeptLook& kept, std::uint32_t schema,
+                                        bool fresh) {
+  if (fresh) {
+    if (!kept.given) {
+      kept.given.emplace(problem_.universe(), &problem_.dependencies);
+      const auto count =
+          static_cast<std::uint32_t>(problem_.dependencies.size());
+      for (std::uint32_t dep = 0; dep < count; ++dep) {
+        kept.given->add_shared(dep);
+      }
+      kept.in_schema.assign(words_for(problem_.universe()), 0);
+    }
+    if (kept.marked != kNoSchema) {
+      for (AttributeId id : this->schema(kept.marked)) {
+        clear_bit(kept.in_schema, id);
+      }
+    }
+    for (AttributeId id : this->schema(schema)) set_bit(kept.in_schema, id);
+    kept.marked = schema;
+    kept.schema = schema;
+    kept.given->start(kept.run, target_);
+    kept.start.clear();
+    kept_new_.assign(start_.begin(), start_.end());
+    kept.cursor = grown_.members.size();
+    kept.core = 0;
+    kept.seen = 0;
+  } else {
+    // Each member of z is read once for the kept look, whatever the size
+    // of its sub-schema.
+    kept_new_.clear();
+    for (; kept.cursor < grown_.members.size(); ++kept.cursor) {
+      const AttributeId id = grown_.members[kept.cursor];
+      if (has_bit(kept.in_schema, id)) kept_new_.push_back(id);
+    }
+  }
+  for (AttributeId id : kept_new_) {
+    add_to_run(kept.run, id);
+    if (grown_.limits.keep_cores) kept.core |= grown_.core_of[id];
+  }
+  kept.start.insert(kept.start.end(), kept_new_.begin(), kept_new_.end());
+  const bool reached = kept.given->propagate(kept.run);
+  if (!reached && bounded_ && !bound_exact_ && options_.tighten_bound) {
+    ++wasted_;
+    tighten_ = wasted_ >= options_.tighten_after;
+  }
+  // Members of the run that the target holds lie in the sub-schema; those
+  // before kept.seen joined z after the looks that took them.
+  gained_.clear();
+  for (; kept.seen < kept.run.members.size(); ++kept.seen) {
+    const AttributeId id = kept.run.members[kept.seen];
+    if (has_bit(kept.run.in_target, id) && !in_run(grown_, id)) {
+      gained_.push_back(id);
+    }
+  }
+  std::sort(gained_.begin(), gained_.end());
+  // The lemma is from all of z ∩ r, sorted only when the budget can take
+  // it, so that sorting costs no more than the budget.
+  if (options_.lemmas && !gained_.empty() &&
+      affordable(kLemmas, kept.start.size() + gained_.size() + kRuleCost)) {
+    core_.assign(kept.start.begin(), kept.start.end());
+    std::sort(core_.begin(), core_.end());
+    add_lemma(schema, core_);
+  }
+  state_[schema].looked_at =
+      static_cast<std::uint32_t>(kept.start.size() + gained_.size());
+  take_gains(schema, kept.core);
+}
+
 bool PreservationSearch::look(std::uint32_t schema) {
+  for (KeptLook& kept : kept_) {
+    if (kept.schema == schema) {
+      continued_look(kept, schema, false);
+      return true;
+    }
+  }
   bool reached = false;
   {
     start_.clear();
@@ -429,8 +588,13 @@ bool PreservationSearch::look(std::uint32_t schema) {
         target_.push_back(id);
       }
     }
+    state_[schema].in_z = static_cast<std::uint32_t>(start_.size());
     if (target_.empty()) {
       state_[schema].looked_at = state_[schema].in_z;
+      return true;
+    }
+    if (KeptLook* kept = slot_for(schema)) {
+      continued_look(*kept, schema, true);
       return true;
     }
     RunLimits limits;
@@ -517,6 +681,26 @@ bool PreservationSearch::look(std::uint32_t schema) {
   }
   state_[schema].looked_at =
       static_cast<std::uint32_t>(start_.size() + gained_.size());
+  // What the look gained lies in the grown set of the start ids its lemma
+  // needs, and so of the ids of X that those need.
+  std::uint64_t core = 0;
+  if (grown_.limits.keep_cores) {
+    std::uint64_t groups = ~std::uint64_t{0};
+    if (look_.limits.keep_cores) {
+      groups = 0;
+      for (AttributeId id : gained_) groups |= look_.core_of[id];
+    }
+    for (std::size_t k = 0; k < start_.size(); ++k) {
+      if ((start_group(k, start_.size()) & groups) != 0) {
+        core |= grown_.core_of[start_[k]];
+      }
+    }
+  }
+  take_gains(schema, core);
+  return true;
+}
+
+void PreservationSearch::take_gains(std::uint32_t schema, std::uint64_t core) {
   if (options_.explain && !gained_.empty()) {
     LookRecord record{schema, look_ids_.size(), 0, 0};
     look_ids_.insert(look_ids_.end(), start_.begin(), start_.end());
@@ -527,24 +711,9 @@ bool PreservationSearch::look(std::uint32_t schema) {
         {ReasonKind::kCaller, static_cast<std::uint32_t>(looks_.size())});
     looks_.push_back(record);
   }
-  // What the look gained lies in the grown set of the start ids its lemma
-  // needs, and so of the ids of X that those need.
-  if (grown_.limits.keep_cores) {
-    std::uint64_t groups = ~std::uint64_t{0};
-    if (look_.limits.keep_cores) {
-      groups = 0;
-      for (AttributeId id : gained_) groups |= look_.core_of[id];
-    }
-    grown_.core_source = 0;
-    for (std::size_t k = 0; k < start_.size(); ++k) {
-      if ((start_group(k, start_.size()) & groups) != 0) {
-        grown_.core_source |= grown_.core_of[start_[k]];
-      }
-    }
-  }
+  grown_.core_source = core;
   for (AttributeId id : gained_) add_to_run(grown_, id);
   grown_.core_source = 0;
-  return true;
 }
 
 // What closure(S) adds to S lies in the closure of S's core C, so the rule
@@ -746,6 +915,9 @@ bool PreservationSearch::search(std::uint32_t dep) {
   schema_marks_.clear_all();
   queue_.clear();
   cursor_ = 0;
+  crowded_joined_.clear();
+  found_from_missing_ = false;
+  drop_kept_looks();
   // A run of the known rules that cost more than a few visits an id of z
   // meets many rules: the bound computed now lets such runs of later
   // searches stop once they are saturated. Once a bound found no room
@@ -763,9 +935,11 @@ bool PreservationSearch::search(std::uint32_t dep) {
   deferred_.clear();
   for (std::size_t head = 0;; ++head) {
     if (head == queue_.size()) {
-      if (deferred_.empty()) return false;
-      // The looks put off are needed after all, and the bound with them.
+      if (deferred_.empty() && crowded_joined_.empty()) return false;
+      // The looks put off are needed after all, and the bound with them;
+      // the bound also finds what the crowded ids did not touch.
       if (!bounded_) compute_bound();
+      if (!crowded_joined_.empty()) find_from_missing();
       for (std::uint32_t r : deferred_) {
         if (!state_[r].queued) {
           state_[r].queued = true;

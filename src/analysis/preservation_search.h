@@ -14,6 +14,13 @@
 //   look, and only for what closure(X) holds of it beyond z: closure(X) is
 //   computed once per search, every closure(z ∩ r) lies within it, and a
 //   look stops as soon as it has all of it;
+// - a sub-schema looked at again from many ids of z goes on from its last
+//   look's closure, fed only the ids that joined z ∩ r since, so that its
+//   looks in one search cost one closure together (a few sub-schemas at a
+//   time; the others start afresh, the base the engine falls back to);
+// - an id held by many sub-schemas does not touch them as it joins z: a
+//   look adds something only where r holds an id of the bound outside z,
+//   and those sub-schemas are found from such ids, once a search;
 // - computed closures are stored (identical ones once) and become rules
 //   S -> closure(S) that later closures fire whole; a look that reaches
 //   closure(X) itself has its own closure stored that way too;
@@ -26,6 +33,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -107,6 +115,28 @@ struct SearchOptions {
   // From fewer a lemma can drop little, and the star, whose looks start
   // from two ids, took 25% more instructions with them.
   std::size_t core_min_start = 3;
+  // An id held by more sub-schemas than this does not touch them as it
+  // joins z: the ones worth a look hold an id of the bound that z lacks,
+  // and are found from those ids once the other looks are done, once a
+  // search; ids that join later touch theirs. On the wide name of 15,000
+  // sub-schemas, every one holding the name that each probe's left side
+  // holds, touching them all took 89% of the instructions.
+  std::size_t crowded_schemas = 64;
+  // A sub-schema looked at again in one search from at least this many ids
+  // of z keeps its look's closure and goes on from it with only the ids
+  // that joined since: on the wide walk of 8,000 steps, whose one large
+  // sub-schema each step looked at again, restarting took 3.04 G
+  // instructions, going on 0.15 G. Past kept_looks, the others start
+  // afresh. Below 64 ids a restart costs little, and a fresh look fires
+  // stored closures and keeps cores.
+  std::size_t continued_min_start = 64;
+  // Sub-schemas that keep their looks' closures at once, each with an index
+  // of the given dependencies of its own, 4 bytes a name and 6 a
+  // dependency, made when first used: on the wide walk of 8,000 steps with
+  // its large sub-schema split in two, each step looking at one half, one
+  // kept closure left the other half restarting, 1.53 G instructions; two
+  // took 0.16 G. Three halves would restart again: each costs memory.
+  std::size_t kept_looks = 2;
   // Smaller sets than this give a rule that spares little walking.
   std::size_t widest_set_size = 16;
   // Looks run short under a stored closure taken as the bound, in one
@@ -196,6 +226,7 @@ class PreservationSearch {
   IdSpan schema(std::uint32_t r) const { return problem_.schemas[r]; }
 
  private:
+  struct KeptLook;
   std::uint32_t within_one_schema(std::uint32_t dep) const;
   // What a budget is kept for: closures stored in dependencies_and_closures_,
   // lemmas and single ids' closures in proven_.
@@ -234,9 +265,23 @@ class PreservationSearch {
   void count_bound(std::uint32_t schema);
   void touch(std::uint32_t schema);
   void note_joined();
+  // Touches, and counts z in, the sub-schemas that hold an id of the bound
+  // outside z, for the crowded ids that joined without touching theirs.
+  void find_from_missing();
   // Looks at schema: adds to z what closure(z ∩ r) holds of it. Returns
   // false, having done nothing, when an unbounded look proves costly.
   bool look(std::uint32_t schema);
+  // The kept look that a look at schema from start_ is to take, or null
+  // when it starts afresh.
+  KeptLook* slot_for(std::uint32_t schema);
+  // A look at schema on kept, started now from start_ to target_ when
+  // fresh, else going on from its closure with the ids of z that joined
+  // since.
+  void continued_look(KeptLook& kept, std::uint32_t schema, bool fresh);
+  void drop_kept_looks();
+  // Adds gained_ to z after a look at schema, with core as the groups of
+  // z's cores that they need.
+  void take_gains(std::uint32_t schema, std::uint64_t core);
   void add_grown_rule(std::uint32_t dep);
   void memoize(IdSpan ids);
 
@@ -251,7 +296,8 @@ class PreservationSearch {
   // The sub-schemas holding each id: schemas_of_[schemas_of_begin_[id] ..].
   std::vector<std::uint32_t> schemas_of_begin_;  // fixed
   std::vector<std::uint32_t> schemas_of_;        // fixed
-  IdList empty_closure_;                         // fixed: closure(∅)
+  std::size_t most_schemas_of_ = 0;  // fixed: the longest of those lists
+  IdList empty_closure_;             // fixed: closure(∅)
   IdList base_;  // fixed: closure(∅) within the sub-schemas, in every z
   std::vector<bool> settled_;  // fixed: per dependency, within one schema
   // Explain mode: per dependency the sub-schema holding it, or kNoSchema;
@@ -321,7 +367,9 @@ class PreservationSearch {
   // closure on proven_.
   ClosureRun look_;
   std::size_t cursor_ = 0;  // members of grown_ before it are counted
-  // Per sub-schema, valid while schema_marks_ marks it: ids of z it holds;
+  // Per sub-schema, valid while schema_marks_ marks it: ids of z it holds
+  // (short of crowded ids that joined after it was touched, while
+  // crowded_joined_ holds them; exact after a look);
   // that count when it was last looked at (UINT32_MAX: never); ids of the
   // bound it holds; whether it waits in the queue.
   Generations<std::uint16_t> schema_marks_;
@@ -343,10 +391,33 @@ class PreservationSearch {
   std::vector<SchemaState> state_;
   std::vector<std::uint32_t> queue_;
   std::vector<std::uint32_t> deferred_;  // looks put off until needed
-  IdList start_;                         // scratch: z ∩ r of a look
-  IdList target_;                        // scratch: what a look may add
-  IdList gained_;                        // scratch: what a look added
-  IdList core_;                          // scratch: a part of start_
+  // Crowded ids (SearchOptions::crowded_schemas) that joined z without
+  // touching their sub-schemas, whose counts of z may so lack them; none
+  // once find_from_missing has run in this search.
+  IdList crowded_joined_;                   // scratch
+  bool found_from_missing_ = false;         // scratch: in this search
+  Generations<std::uint16_t> found_marks_;  // scratch: per sub-schema
+  // A look that keeps its closure (SearchOptions::continued_min_start),
+  // run on an index of the given dependencies of its own, as every run
+  // moves its index's watches.
+  struct KeptLook {
+    std::uint32_t schema = kNoSchema;      // its sub-schema, or kNoSchema: free
+    std::uint32_t marked = kNoSchema;      // the sub-schema in_schema marks
+    std::vector<std::uint64_t> in_schema;  // a bitset
+    std::optional<RuleIndex> given;        // fixed once made
+    ClosureRun run;
+    IdList start;            // the ids of z ∩ r it holds, in order
+    std::size_t cursor = 0;  // members of grown_ before it are seen
+    std::uint64_t core = 0;  // the union of its start's cores in grown_
+    std::size_t seen = 0;    // members of run before it: z holds their gains
+  };
+  // kept_looks of them, made at the first look that keeps its closure.
+  std::vector<KeptLook> kept_;  // scratch
+  IdList kept_new_;             // scratch: ids to feed a kept look
+  IdList start_;                // scratch: z ∩ r of a look
+  IdList target_;               // scratch: what a look may add
+  IdList gained_;               // scratch: what a look added
+  IdList core_;                 // scratch: a part of start_
   // Explain mode: the looks of the current search that gained something,
   // as sub-schema, start and gain; ids in look_ids_.
   struct LookRecord {
