@@ -626,7 +626,7 @@ void PreservationSearch::add_grown_rule(std::uint32_t dep) {
   if (core.size() == left_.size()) {
     // The grown set's cores, 8 bytes an attribute, are let go with them.
     if (grown_core_credit_ > 0 && --grown_core_credit_ == 0) {
-      grown_.core_of = {};
+      grown_.core_of.release();
     }
     return;
   }
