@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <new>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "analysis/unit_closures.h"
@@ -200,16 +199,25 @@ bool PreservationSearch::affordable(Pool pool, std::size_t ids) const {
 }
 
 std::uint32_t PreservationSearch::find_set(const RuleIndex& index,
-                                           const SetsByHash& sets, IdSpan ids,
+                                           SetsByHash& sets, IdSpan ids,
                                            std::uint64_t hash) {
-  auto [first, last] = sets.equal_range(hash);
-  for (auto it = first; it != last; ++it) {
-    IdSpan stored = index.set_members(it->second);
-    if (std::equal(stored.begin(), stored.end(), ids.begin(), ids.end())) {
-      return it->second;
-    }
-  }
-  return kNoSet;
+  if (sets.count == 0) return kNoSet;
+  const std::size_t slot = sets.slots.find(hash, [&](std::uint32_t set) {
+    return std::ranges::equal(index.set_members(set), ids);
+  });
+  const std::uint32_t set = sets.slots[slot];
+  return set == NumberSlots::kFree ? kNoSet : set;
+}
+
+void PreservationSearch::keep_set(const RuleIndex& index, SetsByHash& sets,
+                                  std::uint32_t set, std::uint64_t hash) {
+  assert(set != NumberSlots::kFree);
+  sets.slots.make_room(sets.count, [&index](std::uint32_t kept) {
+    return hash_ids(index.set_members(kept));
+  });
+  sets.slots.set(sets.slots.find(hash, [](std::uint32_t) { return false; }),
+                 set);
+  ++sets.count;
 }
 
 std::uint32_t PreservationSearch::store_closure(IdList& members) {
@@ -219,7 +227,7 @@ std::uint32_t PreservationSearch::store_closure(IdList& members) {
       find_set(dependencies_and_closures_, closures_, members, hash);
   if (set != kNoSet || !affordable(kClosures, members.size())) return set;
   set = dependencies_and_closures_.add_set(members);
-  closures_.emplace(hash, set);
+  keep_set(dependencies_and_closures_, closures_, set, hash);
   return set;
 }
 
@@ -253,7 +261,7 @@ std::uint32_t PreservationSearch::lemma_set(IdSpan members,
   if (set == kNoSet) {
     if (!affordable(kLemmas, rule_cost + members.size())) return kNoSet;
     set = proven_.add_set(members);
-    lemma_sets_.emplace(hash, set);
+    keep_set(proven_, lemma_sets_, set, hash);
     lemma_ids_ += members.size();
   } else if (!affordable(kLemmas, rule_cost)) {
     return kNoSet;
@@ -568,7 +576,7 @@ void PreservationSearch::store_core_closure(std::uint32_t closure, IdSpan start,
   if (set == kNoSet) {
     if (!affordable(kClosures, core_set_ids_.size() + core.size())) return;
     set = dependencies_and_closures_.add_set(core_set_ids_);
-    core_sets_.emplace(hash, set);
+    keep_set(dependencies_and_closures_, core_sets_, set, hash);
   } else if (!affordable(kClosures, core.size())) {
     return;
   }
