@@ -316,6 +316,7 @@ class PreservationSearch {
   ClosureRun grown_;                    // z, closed under proven_
   // A closed set holding X, the bound of every look: closure(X) itself, or
   // a stored closure holding z. Computed only once a look proves costly.
+  // Its cores are look_'s array, lent while the bound is computed.
   ClosureRun bound_;
   bool bounded_ = false;              // whether bound_ is the bound
   bool bound_exact_ = false;          // whether the bound is closure(X) itself
