@@ -427,7 +427,9 @@ void small_rows(const Setup& setup, Results& results,
       "subset-ladder-200", "subset-ladder-800", "scan-look-500",
       "scan-look-2000",    "ring2000",          "mined-5k",
       "ladder2-300",       "memo-1000",         "star-500",
-      "one-name",          "one-name-lost",
+      "ladder4-200",       "memo-2000",         "pair-ring-2500",
+      "undetermined-5k",   "clusters-5k",       "one-name",
+      "one-name-lost",
   };
   for (const char* name : kInputs) {
     Measure m = setup.tool_run(name);
@@ -666,6 +668,11 @@ std::vector<Workload> workloads() {
       {"ladder2-300", {"ladder", "300", "2"}},
       {"memo-1000", {"memo-chain", "1000", "1000"}},
       {"star-500", {"star", "500"}},
+      {"ladder4-200", {"ladder", "200", "4"}},
+      {"memo-2000", {"memo-chain", "2000", "2000"}},
+      {"pair-ring-2500", {"pair-ring", "2500"}},
+      {"undetermined-5k", {"undetermined", "5000"}},
+      {"clusters-5k", {"clusters", "8", "5000"}},
       {"one-name", {"one-name", "1000000", "positive"}},
       {"one-name-lost", {"one-name", "1000000", "lost"}},
   };

@@ -10,6 +10,7 @@
 #include "analysis/bit_sets.h"
 #include "analysis/ids.h"
 #include "analysis/reason.h"
+#include "analysis/unwritten_array.h"
 
 namespace tiskorumo {
 
@@ -77,8 +78,9 @@ struct ClosureRun {
   // core_source: the caller's group for a start id, and while a rule fires,
   // the union of its left ids' masks. An id that a rule of a part of its
   // groups adds again takes that rule's mask, so that a first reason
-  // through ids that took no part gives way to one that needs fewer.
-  std::vector<std::uint64_t> core_of;
+  // through ids that took no part gives way to one that needs fewer. Only
+  // the pages of ids that runs take up are written, and so resident.
+  UnwrittenArray<std::uint64_t> core_of;
   std::uint64_t core_source = 0;
   // The largest stored set that a rule fired in this run, kNoSet when none
   // did, and the core_source it was fired with: the run's start ids of

@@ -1,6 +1,8 @@
 // Names numbered in the order they are first added, found again by an open
 // addressing table of four bytes a slot: a set of names costs little more
-// than their views.
+// than their views. No hash is kept a name: interning 100,000 names is the
+// peak of a run whose input names each only a few times, and the names'
+// own bytes tell a slot's entry apart as well.
 #ifndef TISKORUMO_ANALYSIS_NAME_TABLE_H_
 #define TISKORUMO_ANALYSIS_NAME_TABLE_H_
 
@@ -28,10 +30,9 @@ class NameTable {
   std::string_view name(std::uint32_t number) const { return names_[number]; }
 
  private:
-  std::size_t slot_of(std::string_view name, std::uint32_t hash) const;
+  std::size_t slot_of(std::string_view name) const;
 
   std::vector<std::string_view> names_;  // growing: per number
-  std::vector<std::uint32_t> hashes_;    // growing: per number
   NumberSlots slots_;                    // growing: the numbers by hash
 };
 

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "analysis/unit_closures.h"
 
@@ -211,16 +212,25 @@ bool PreservationSearch::affordable(Pool pool, std::size_t ids) const {
 }
 
 std::uint32_t PreservationSearch::find_set(const RuleIndex& index,
-                                           const SetsByHash& sets, IdSpan ids,
+                                           SetsByHash& sets, IdSpan ids,
                                            std::uint64_t hash) {
-  auto [first, last] = sets.equal_range(hash);
-  for (auto it = first; it != last; ++it) {
-    IdSpan stored = index.set_members(it->second);
-    if (std::equal(stored.begin(), stored.end(), ids.begin(), ids.end())) {
-      return it->second;
-    }
-  }
-  return kNoSet;
+  if (sets.count == 0) return kNoSet;
+  const std::size_t slot = sets.slots.find(hash, [&](std::uint32_t set) {
+    return std::ranges::equal(index.set_members(set), ids);
+  });
+  const std::uint32_t set = sets.slots[slot];
+  return set == NumberSlots::kFree ? kNoSet : set;
+}
+
+void PreservationSearch::keep_set(const RuleIndex& index, SetsByHash& sets,
+                                  std::uint32_t set, std::uint64_t hash) {
+  assert(set != NumberSlots::kFree);
+  sets.slots.make_room(sets.count, [&index](std::uint32_t kept) {
+    return hash_ids(index.set_members(kept));
+  });
+  sets.slots.set(sets.slots.find(hash, [](std::uint32_t) { return false; }),
+                 set);
+  ++sets.count;
 }
 
 std::uint32_t PreservationSearch::store_closure(IdList& members) {
@@ -230,7 +240,7 @@ std::uint32_t PreservationSearch::store_closure(IdList& members) {
       find_set(dependencies_and_closures_, closures_, members, hash);
   if (set != kNoSet || !affordable(kClosures, members.size())) return set;
   set = dependencies_and_closures_.add_set(members);
-  closures_.emplace(hash, set);
+  keep_set(dependencies_and_closures_, closures_, set, hash);
   return set;
 }
 
@@ -264,7 +274,7 @@ std::uint32_t PreservationSearch::lemma_set(IdSpan members,
   if (set == kNoSet) {
     if (!affordable(kLemmas, rule_cost + members.size())) return kNoSet;
     set = proven_.add_set(members);
-    lemma_sets_.emplace(hash, set);
+    keep_set(proven_, lemma_sets_, set, hash);
     lemma_ids_ += members.size();
   } else if (!affordable(kLemmas, rule_cost)) {
     return kNoSet;
@@ -350,6 +360,10 @@ void PreservationSearch::compute_bound() {
   drop_kept_looks();
   RunLimits limits;
   limits.keep_cores = keep_cores(left_.size());
+  // The bound's cores serve only the lines below, and a look's only that
+  // look: the two runs take turns with one array, 8 bytes an attribute
+  // (0.27 MB on the scan look of 8,500). No look runs meanwhile.
+  std::swap(bound_.core_of, look_.core_of);
   dependencies_and_closures_.start(bound_, {}, limits);
   if (limits.keep_cores) {
     add_start(bound_, left_);
@@ -358,6 +372,7 @@ void PreservationSearch::compute_bound() {
   }
   dependencies_and_closures_.propagate(bound_);
   const std::uint64_t groups = groups_outside(bound_, left_);
+  std::swap(bound_.core_of, look_.core_of);
   bounded_ = true;
   bound_exact_ = true;
   bound_set_ = kNoSet;
@@ -737,7 +752,7 @@ void PreservationSearch::store_core_closure(std::uint32_t closure, IdSpan start,
   if (set == kNoSet) {
     if (!affordable(kClosures, core_set_ids_.size() + core.size())) return;
     set = dependencies_and_closures_.add_set(core_set_ids_);
-    core_sets_.emplace(hash, set);
+    keep_set(dependencies_and_closures_, core_sets_, set, hash);
   } else if (!affordable(kClosures, core.size())) {
     return;
   }
@@ -795,7 +810,7 @@ void PreservationSearch::add_grown_rule(std::uint32_t dep) {
   if (core.size() == left_.size()) {
     // The grown set's cores, 8 bytes an attribute, are let go with them.
     if (grown_core_credit_ > 0 && --grown_core_credit_ == 0) {
-      grown_.core_of = {};
+      grown_.core_of.release();
     }
     return;
   }

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "analysis/generations.h"
+#include "analysis/number_slots.h"
 #include "analysis/problem.h"
 #include "analysis/rule_index.h"
 #include "analysis/unit_closures.h"
@@ -236,9 +237,19 @@ class PreservationSearch {
   // layout, not a tuning.
   static constexpr std::size_t kRuleCost = 4;
   bool affordable(Pool pool, std::size_t ids) const;
-  using SetsByHash = std::unordered_multimap<std::uint64_t, std::uint32_t>;
-  static std::uint32_t find_set(const RuleIndex& index, const SetsByHash& sets,
+  // Stored sets of one kind, each kept once, found by a hash of their
+  // members: four bytes a slot, where a node map took some 40 bytes a set
+  // (0.3 MB for the 8,500 closures that the scan look of 8,500 stores).
+  struct SetsByHash {
+    NumberSlots slots;      // growing: set numbers by hash
+    std::size_t count = 0;  // growing: sets in slots
+  };
+  // The set of index in sets whose members are ids, or kNoSet.
+  static std::uint32_t find_set(const RuleIndex& index, SetsByHash& sets,
                                 IdSpan ids, std::uint64_t hash);
+  // Adds set, of members with that hash, which sets does not hold yet.
+  static void keep_set(const RuleIndex& index, SetsByHash& sets,
+                       std::uint32_t set, std::uint64_t hash);
   std::uint32_t store_closure(IdList& members);
   void add_lemma(std::uint32_t schema, IdSpan left);
   // The set of proven_ holding members (ascending), kept once, or kNoSet
@@ -352,6 +363,7 @@ class PreservationSearch {
   ClosureRun grown_;                    // z, closed under proven_
   // A closed set holding X, the bound of every look: closure(X) itself, or
   // a stored closure holding z. Computed only once a look proves costly.
+  // Its cores are look_'s array, lent while the bound is computed.
   ClosureRun bound_;
   bool bounded_ = false;              // whether bound_ is the bound
   bool bound_exact_ = false;          // whether the bound is closure(X) itself

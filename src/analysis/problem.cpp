@@ -28,7 +28,7 @@ class Interner {
       auto [number, added] = table_.add(view(name));
       if (added) {
         copies_.push_back(0);
-        seen_.push_back(0);
+        if (!seen_.empty()) seen_.push_back(0);
         marks_.resize(copies_.size());
       }
       std::uint32_t copy = next_copy(number);
@@ -76,16 +76,26 @@ class Interner {
   }
 
  private:
+  // Interning is the peak of a run whose names are many and each on few
+  // lines, so the per-name state is kept small: most lists hold a name
+  // once, and seen_ is made only when one holds a name again.
   std::uint32_t next_copy(std::uint32_t number) {
-    if (marks_.mark(number)) seen_[number] = 0;
+    if (marks_.mark(number)) {
+      if (!seen_.empty()) seen_[number] = 1;
+      return 0;
+    }
+    // Every name marked so far in this list was met once.
+    if (seen_.empty()) seen_.assign(copies_.size(), 1);
     return seen_[number]++;
   }
 
   NameTable table_;
   std::vector<std::uint32_t> copies_;  // per name: most copies in a list
   std::vector<AttributeId> first_id_;  // per name, once assigned
-  std::vector<std::uint32_t> seen_;    // per name: copies in this list
-  Generations<> marks_;                // per name: seen_ is valid
+  // Per name, copies met in this list where marked; empty until a list
+  // holds a name twice.
+  std::vector<std::uint32_t> seen_;
+  Generations<std::uint16_t> marks_;  // per name: met in this list
 };
 
 // Whether every name of right has its own partner in left.

@@ -198,7 +198,7 @@ void RuleIndex::start(ClosureRun& run, IdSpan target, const RunLimits& limits) {
   }
   run.core_source = 0;
   if (limits.keep_cores && run.core_of.size() != universe_) {
-    run.core_of.assign(universe_, 0);
+    run.core_of.reset(universe_);
   }
   run.processed = 0;
   run.target.assign(target.begin(), target.end());
