@@ -27,6 +27,7 @@
 #include "analysis/lossless_join.h"
 #include "analysis/problem.h"
 #include "frontend/descriptor_buffer.h"
+#include "frontend/descriptor_sink.h"
 #include "frontend/explanation_writer.h"
 #include "frontend/input_notes.h"
 #include "frontend/input_reader.h"
@@ -318,12 +319,8 @@ ExitStatus run_files(const CommandLine& command, Console& console,
   } else if (messages.out_is_input()) {
     return messages.say(kSameFileMessage, kExitOutputUnwritable);
   }
-  std::ofstream output_file;
-  if (output.fd >= 0) {
-    output_file.open(*command.output,
-                     std::ios::out | std::ios::trunc | std::ios::binary);
-    throw_if_out_of_memory(output_file.is_open());
-  }
+  DescriptorSink output_sink(output.fd);
+  std::ostream output_file(&output_sink);
 
   // Left uninitialised: a small input touches only the pages it fills.
   auto input_buffer = std::make_unique_for_overwrite<char[]>(kInputBufferSize);
@@ -350,7 +347,7 @@ ExitStatus run_files(const CommandLine& command, Console& console,
   if (source == nullptr) {
     return messages.say(kNoSuchFileMessage, kExitInputUnreadable);
   }
-  if (to_output_file && !output_file.is_open()) {
+  if (to_output_file && output.fd < 0) {
     return messages.say(kCannotWriteOutputMessage, kExitOutputUnwritable);
   }
 
@@ -423,8 +420,10 @@ ExitStatus run_files(const CommandLine& command, Console& console,
   }
 
   if (to_output_file) {
-    output_file.close();
-    if (!output_file) {
+    output_file.flush();
+    // A file system may report a lost write only when the file is closed.
+    const bool closed = ::close(std::exchange(output.fd, -1)) == 0;
+    if (!output_file || !closed) {
       return messages.say(kCannotWriteOutputMessage, kExitOutputUnwritable);
     }
   } else if (!console.out) {
