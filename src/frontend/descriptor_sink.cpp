@@ -17,6 +17,7 @@ DescriptorSink::~DescriptorSink() { drain(); }
 bool DescriptorSink::write_all(const char* data, std::size_t size) {
   while (size > 0 && !failed_) {
     const ssize_t wrote = ::write(fd_, data, size);
+    if (wrote == static_cast<ssize_t>(size)) return true;
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) {
       failed_ = true;
