@@ -72,7 +72,7 @@ std::ostream& write_echo(std::ostream& out, const Input& input) {
   const std::size_t lines =
       input.has_dependency_block() ? input.line_count() : input.schema_count();
   // Into a descriptor's own buffer without the stream's virtual calls,
-  // which cost an echo of a million short lines a third of its time.
+  // which cost a short line more than its copy does.
   auto* sink = dynamic_cast<DescriptorSink*>(out.rdbuf());
   auto put = [&out, sink](std::string_view line) {
     if (sink == nullptr) {

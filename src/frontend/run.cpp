@@ -319,8 +319,10 @@ ExitStatus run_files(const CommandLine& command, Console& console,
   } else if (messages.out_is_input()) {
     return messages.say(kSameFileMessage, kExitOutputUnwritable);
   }
-  DescriptorSink output_sink(output.fd);
-  std::ostream output_file(&output_sink);
+  // On the heap: held in this frame, under the search's, its buffer raised
+  // the peak of small runs by about 0.1 MiB.
+  auto output_sink = std::make_unique<DescriptorSink>(output.fd);
+  std::ostream output_file(output_sink.get());
 
   // Left uninitialised: a small input touches only the pages it fills.
   auto input_buffer = std::make_unique_for_overwrite<char[]>(kInputBufferSize);
