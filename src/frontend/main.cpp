@@ -13,8 +13,9 @@ int main(int argc, char** argv) {
   // stdio layer under every write.
   std::ios::sync_with_stdio(false);
   // The report goes to descriptor 1 through a buffer that writes each
-  // flushed line with one call and no more.
-  tiskorumo::DescriptorSink out_sink(STDOUT_FILENO);
+  // flushed line with one call and no more; kept off the stack, where its
+  // 8 KiB pushed every frame of the run deeper and raised small runs' peak.
+  static tiskorumo::DescriptorSink out_sink(STDOUT_FILENO);
   std::ostream out(&out_sink);
   // A descriptor that was closed stays unusable to the run: standard output
   // cannot be written and standard input cannot be read, though stand-ins
