@@ -26,6 +26,7 @@
 
 #include "analysis/attribute_sets.h"
 #include "analysis/problem.h"
+#include "frontend/descriptor_sink.h"
 #include "frontend/input_reader.h"
 #include "frontend/report_writer.h"
 #include "reference_model.h"
@@ -144,6 +145,25 @@ void echo(std::ostream& out, const Lists& lists) {
   write_line(out, "");
 }
 
+// The tool's reader and echo, the echo written as the tool writes its
+// report, and the ids the analysis starts from.
+int read_echo_sort(std::istream& in, const std::string& out_path) {
+  const int fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return 2;
+  ReadInput read = read_input(in);
+  bool written = false;
+  {
+    DescriptorSink sink(fd);
+    std::ostream out(&sink);
+    write_echo(out, read.input);
+    written = out.good();
+  }
+  const bool closed = ::close(fd) == 0;
+  Problem problem = make_problem(read.input);
+  if (problem.universe() == SIZE_MAX) return 4;  // keeps the work
+  return written && closed ? 0 : 3;
+}
+
 int main_with(const std::vector<std::string>& args) {
   if (args.size() < 2) {
     std::cerr << "usage: tiskorumo_baseline naive|lines|read-echo-sort|hold|"
@@ -159,14 +179,10 @@ int main_with(const std::vector<std::string>& args) {
     return 0;
   }
   if (args.size() < 3) return 1;
+  if (mode == "read-echo-sort") return read_echo_sort(in, args[2]);
   std::ofstream out(args[2], std::ios::binary | std::ios::trunc);
   if (mode == "naive") {
     naive_echo(out, naive_read(in));
-  } else if (mode == "read-echo-sort") {
-    ReadInput read = read_input(in);
-    write_echo(out, read.input);
-    Problem problem = make_problem(read.input);
-    if (problem.universe() == SIZE_MAX) return 4;  // keeps the work
   } else if (mode == "reference") {
     Lists lists = read_lists(in);
     echo(out, lists);

@@ -64,6 +64,8 @@ const ReaderCase kReaderCases[] = {
       {{"A"}, {"B->C"}},
       {{"A "}, {" B"}},
       {{""}, {""}}}},
+    // The first "->" splits, after any run of '-'.
+    {"A\n\nA-->B\n-->->-\n", {{"A"}}, {{{"A-"}, {"B"}}, {{"-"}, {"->-"}}}},
     // Two empty lines: no dependencies, and nothing after them is read.
     {"A,B\n\n\nA->B\n", {{"A", "B"}}, {}},
     {"A\n\nA->B\n\nC->D\nno arrow\n", {{"A"}}, {{{"A"}, {"B"}}}},
@@ -148,6 +150,7 @@ TEST(InputReaderTest, MissingArrowNamesItsFileLine) {
       {"A\n\nAB\n", 3, 0}, {"A,B\nB,C\n\nA->B\nAB\nC->D\n", 5, 1},
       {"\nA\n", 2, 0},     {"A\r\n\r\nA->B\r\nA-B\r\n", 4, 1},
       {"A\n\n-\n", 3, 0},  {"A\n\nA>B", 3, 0},
+      {"A\n\nA-\n", 3, 0}, {"A\n\n-A-B-->\r\nA--\n", 4, 1},
   };
   for (const auto& c : kCases) {
     std::istringstream in(c.input);

@@ -4,6 +4,7 @@
 #ifndef TISKORUMO_ANALYSIS_INPUT_H_
 #define TISKORUMO_ANALYSIS_INPUT_H_
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,7 +22,20 @@ class Input {
   // its end and its line break (if any) are in. The line break is the
   // reader's to define; it must be one or two bytes long.
   std::string& bytes() { return bytes_; }
-  void add_line(std::size_t begin, std::size_t end);
+  void add_line(std::size_t begin, std::size_t end) {
+    assert(begin <= end && end <= bytes_.size());
+    const std::size_t k = ends_.size();
+    if (k == 0) {
+      assert(begin == 0);
+    } else {
+      const std::size_t gap = begin - last_end_;
+      assert(gap == 1 || gap == 2);
+      if ((k - 1) % 64 == 0) long_break_.push_back(0);
+      long_break_.back() |= std::uint64_t{gap - 1} << ((k - 1) % 64);
+    }
+    ends_.push_back(end);
+    last_end_ = end;
+  }
   // The line just added was the empty line that ends the sub-schema block.
   void end_schema_block();
 
@@ -48,7 +62,14 @@ class Input {
 
   // The text of line k, counting the sub-schema lines, then the empty line
   // between the blocks, then the dependency lines.
-  std::string_view line(std::size_t k) const;
+  std::string_view line(std::size_t k) const {
+    const std::size_t stop = ends_[k];
+    const std::size_t start =
+        k == 0 ? 0
+               : ends_[k - 1] + 1 +
+                     ((long_break_[(k - 1) / 64] >> ((k - 1) % 64)) & 1);
+    return std::string_view(bytes_).substr(start, stop - start);
+  }
   std::size_t line_count() const { return ends_.size(); }
 
  private:
@@ -59,6 +80,7 @@ class Input {
   // rather than a vector<bool>, whose proxies cost 10^6 one-name lines 4%
   // more instructions.
   std::vector<std::uint64_t> long_break_;
+  std::size_t last_end_ = 0;  // growing: the end of the last line added
   // Set once, when the empty line after the sub-schemas is read.
   std::size_t schema_count_ = 0;
   bool has_dependency_block_ = false;

@@ -4,7 +4,9 @@
 #ifndef TISKORUMO_ANALYSIS_LINE_NAMES_H_
 #define TISKORUMO_ANALYSIS_LINE_NAMES_H_
 
+#include <cassert>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -21,9 +23,29 @@ class CommaSeparated {
     using value_type = std::string_view;
     using difference_type = std::ptrdiff_t;
     iterator() = default;
-    iterator(std::string_view rest, bool done);
+    iterator(std::string_view rest, bool done) : rest_(rest), done_(done) {
+      if (!done_) ++*this;
+    }
     std::string_view operator*() const { return name_; }
-    iterator& operator++();
+    // Inline: a dependency of one name a side is decided by its two names,
+    // and the calls cost more than the scan.
+    iterator& operator++() {
+      if (last_) {
+        done_ = true;
+        rest_ = {};
+        return *this;
+      }
+      const std::size_t comma = rest_.find(',');
+      if (comma == std::string_view::npos) {
+        name_ = rest_;
+        rest_ = rest_.substr(rest_.size());
+        last_ = true;
+      } else {
+        name_ = rest_.substr(0, comma);
+        rest_ = rest_.substr(comma + 1);
+      }
+      return *this;
+    }
     iterator operator++(int) {
       iterator before = *this;
       ++*this;
@@ -49,6 +71,20 @@ class CommaSeparated {
   std::string_view text_;
 };
 
+// Where the first "->" of line begins, or npos. Each '-' is found by
+// memchr: the generic search costs a short line as much again.
+inline std::size_t find_arrow(std::string_view line) {
+  const char* const begin = line.data();
+  const char* const end = begin + line.size();
+  for (const char* at = begin; end - at >= 2; ++at) {
+    at = static_cast<const char*>(
+        std::memchr(at, '-', static_cast<std::size_t>(end - at - 1)));
+    if (at == nullptr) break;
+    if (at[1] == '>') return static_cast<std::size_t>(at - begin);
+  }
+  return std::string_view::npos;
+}
+
 // A dependency line cut at its first "->".
 struct DependencyText {
   std::string_view left;
@@ -56,7 +92,11 @@ struct DependencyText {
 };
 
 // Splits a dependency line; assumes it holds "->".
-DependencyText split_dependency(std::string_view line);
+inline DependencyText split_dependency(std::string_view line) {
+  const std::size_t arrow = find_arrow(line);
+  assert(arrow != std::string_view::npos);
+  return {line.substr(0, arrow), line.substr(arrow + 2)};
+}
 
 }  // namespace tiskorumo
 

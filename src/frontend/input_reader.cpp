@@ -91,22 +91,21 @@ ReadInput read_input(std::istream& in) {
       --end;
     }
     const std::string_view line = text.substr(line_start, end - line_start);
+    if (in_dependencies && line.empty()) {
+      result.rest = feed + 1;
+      result.more = more;
+      return result;
+    }
+    if (in_dependencies && find_arrow(line) == std::string_view::npos) {
+      result.problem = ReadProblem::kMissingArrow;
+      result.line = number;
+      return result;
+    }
+    // Added in one place, so that the compiler takes it into the loop.
+    input.add_line(line_start, end);
     if (line.empty()) {
-      if (in_dependencies) {
-        result.rest = feed + 1;
-        result.more = more;
-        return result;
-      }
-      input.add_line(line_start, end);
       input.end_schema_block();
       in_dependencies = true;
-    } else {
-      if (in_dependencies && line.find("->") == std::string_view::npos) {
-        result.problem = ReadProblem::kMissingArrow;
-        result.line = number;
-        return result;
-      }
-      input.add_line(line_start, end);
     }
     if (feed == std::string_view::npos) return result;
     line_start = scanned = feed + 1;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "frontend/descriptor_sink.h"
+
 namespace tiskorumo {
 
 namespace {
@@ -16,12 +18,11 @@ void append_joined(std::string& text, const AttributeList& names) {
 
 // Writes bytes and then ending, and flushes them. Straight to the stream
 // buffer: the report writes millions of lines, and the sentries of the
-// formatted layer cost more than the copy. The echo passes its lines with
-// their CR LF, so that a line is one call; write_line passes the CR LF
-// apart, so that a message still gets out, uncopied, when memory has run
-// out.
+// formatted layer cost more than the copy. The CR LF goes apart, so that a
+// line needs no copy of its own, and a message still gets out when memory
+// has run out; a buffered stream writes the two with one call at the flush.
 void put_line(std::ostream& out, std::string_view bytes,
-              std::string_view ending = {}) {
+              std::string_view ending) {
   std::streambuf* buffer = out.rdbuf();
   auto put = [buffer](std::string_view part) {
     const auto size = static_cast<std::streamsize>(part.size());
@@ -46,8 +47,7 @@ std::ostream& operator<<(std::ostream& out,
     if (!out) break;  // a failed stream takes nothing more
     text.clear();
     append_joined(text, schema);
-    text += "\r\n";
-    put_line(out, text);
+    put_line(out, text, "\r\n");
   }
   return out;
 }
@@ -61,26 +61,28 @@ std::ostream& operator<<(std::ostream& out,
     append_joined(text, dependency.left);
     text += "->";
     append_joined(text, dependency.right);
-    text += "\r\n";
-    put_line(out, text);
+    put_line(out, text, "\r\n");
   }
   return out;
 }
 
 std::ostream& write_echo(std::ostream& out, const Input& input) {
-  std::string text;
-  auto put = [&](std::string_view line) {
-    text.assign(line);
-    text += "\r\n";
-    put_line(out, text);
+  // The lines as read are the echo: the sub-schemas, the empty line after
+  // them and the dependencies; a file without that empty line gets it here.
+  const std::size_t lines =
+      input.has_dependency_block() ? input.line_count() : input.schema_count();
+  // Into a descriptor's own buffer without the stream's virtual calls,
+  // which cost a short line more than its copy does.
+  auto* sink = dynamic_cast<DescriptorSink*>(out.rdbuf());
+  auto put = [&out, sink](std::string_view line) {
+    if (sink == nullptr) {
+      put_line(out, line, "\r\n");
+    } else if (out && !sink->put_line(line)) {
+      out.setstate(std::ios::badbit);
+    }
   };
-  for (std::size_t i = 0; i < input.schema_count() && out; ++i) {
-    put(input.schema_line(i));
-  }
-  put("");
-  for (std::size_t j = 0; j < input.dependency_count() && out; ++j) {
-    put(input.dependency_line(j));
-  }
+  for (std::size_t k = 0; k < lines && out; ++k) put(input.line(k));
+  if (!input.has_dependency_block()) put("");
   put("");
   return out;
 }

@@ -27,6 +27,7 @@
 #include "analysis/lossless_join.h"
 #include "analysis/problem.h"
 #include "frontend/descriptor_buffer.h"
+#include "frontend/descriptor_sink.h"
 #include "frontend/explanation_writer.h"
 #include "frontend/input_notes.h"
 #include "frontend/input_reader.h"
@@ -318,12 +319,10 @@ ExitStatus run_files(const CommandLine& command, Console& console,
   } else if (messages.out_is_input()) {
     return messages.say(kSameFileMessage, kExitOutputUnwritable);
   }
-  std::ofstream output_file;
-  if (output.fd >= 0) {
-    output_file.open(*command.output,
-                     std::ios::out | std::ios::trunc | std::ios::binary);
-    throw_if_out_of_memory(output_file.is_open());
-  }
+  // On the heap: held in this frame, under the search's, its buffer raised
+  // the peak of small runs by about 0.1 MiB.
+  auto output_sink = std::make_unique<DescriptorSink>(output.fd);
+  std::ostream output_file(output_sink.get());
 
   // Left uninitialised: a small input touches only the pages it fills.
   auto input_buffer = std::make_unique_for_overwrite<char[]>(kInputBufferSize);
@@ -350,7 +349,7 @@ ExitStatus run_files(const CommandLine& command, Console& console,
   if (source == nullptr) {
     return messages.say(kNoSuchFileMessage, kExitInputUnreadable);
   }
-  if (to_output_file && !output_file.is_open()) {
+  if (to_output_file && output.fd < 0) {
     return messages.say(kCannotWriteOutputMessage, kExitOutputUnwritable);
   }
 
@@ -423,8 +422,10 @@ ExitStatus run_files(const CommandLine& command, Console& console,
   }
 
   if (to_output_file) {
-    output_file.close();
-    if (!output_file) {
+    output_file.flush();
+    // A file system may report a lost write only when the file is closed.
+    const bool closed = ::close(std::exchange(output.fd, -1)) == 0;
+    if (!output_file || !closed) {
       return messages.say(kCannotWriteOutputMessage, kExitOutputUnwritable);
     }
   } else if (!console.out) {
