@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/lost_trace.h"
+#include "frontend/lost_rows.h"
 #include "frontend/name_display.h"
 #include "frontend/text_layout.h"
 
@@ -75,7 +76,7 @@ class Writer {
   void write_rows(Lines& block, IdSpan grown);
   void write_lost();
   void write_repair();
-  void write_notes(const std::vector<std::string>& texts);
+  void write_notes(const std::vector<NoteText>& texts);
   // bound is a closed set that holds the step's start: the closure of the
   // derivation's left side.
   std::string step_text(const Derivations::Step& step, IdSpan bound);
@@ -168,14 +169,11 @@ void Writer::write_summary() {
 // The two rows of a lost dependency over every name of the input: as a
 // table where it fits the width, in words otherwise.
 void Writer::write_rows(Lines& block, IdSpan grown) {
-  std::vector<std::string_view> in_grown;
-  for (AttributeId id : grown) in_grown.push_back(problem_.name_of_id[id]);
   // The columns in byte order, sorted at the first table.
-  if (sorted_names_.empty()) {
-    sorted_names_ = notes_.names;
-    std::sort(sorted_names_.begin(), sorted_names_.end());
-  }
+  if (sorted_names_.empty()) sorted_names_ = row_columns(notes_);
   const std::vector<std::string_view>& names = sorted_names_;
+  std::vector<bool> ones;
+  second_row(problem_, grown, names, ones);
   const std::string label = "      ";
   std::size_t width = label.size() + 5;
   for (std::string_view name : names) {
@@ -185,16 +183,14 @@ void Writer::write_rows(Lines& block, IdSpan grown) {
     std::string head = label + "     ";
     std::string row1 = label + "row 1";
     std::string row2 = label + "row 2";
-    for (std::string_view name : names) {
-      const std::string shown = shown_name(name);
+    for (std::size_t c = 0; c < names.size(); ++c) {
+      const std::string shown = shown_name(names[c]);
       const std::size_t pad = display_width(shown) - 1;
-      const bool agrees =
-          std::binary_search(in_grown.begin(), in_grown.end(), name);
       head += "  ";
       head += shown;
       row1 += "  0";
       row1.append(pad, ' ');
-      row2 += agrees ? "  0" : "  1";
+      row2 += ones[c] ? "  1" : "  0";
       row2.append(pad, ' ');
     }
     for (std::string* row : {&head, &row1, &row2}) {
@@ -204,10 +200,10 @@ void Writer::write_rows(Lines& block, IdSpan grown) {
     return;
   }
   std::string others;
-  for (std::string_view name : names) {
-    if (std::binary_search(in_grown.begin(), in_grown.end(), name)) continue;
+  for (std::size_t c = 0; c < names.size(); ++c) {
+    if (!ones[c]) continue;
     if (!others.empty()) others += ',';
-    append_name(others, name);
+    append_name(others, names[c]);
   }
   add_wrapped(block,
               "Row 1 is 0 in every column. Row 2 equals row 1 exactly on Z "
@@ -401,11 +397,11 @@ void Writer::write_repair() {
   lines_.add("");
 }
 
-void Writer::write_notes(const std::vector<std::string>& texts) {
+void Writer::write_notes(const std::vector<NoteText>& texts) {
   if (texts.empty()) return;
   lines_.add("Notes on the input:");
-  for (const std::string& note : texts) {
-    add_wrapped(lines_, note, "  - ", "    ");
+  for (const NoteText& note : texts) {
+    add_wrapped(lines_, note.text, "  - ", "    ");
   }
   lines_.add("");
 }
@@ -524,8 +520,8 @@ void Writer::write_derivations() {
 void Writer::write() {
   write_header();
   write_summary();
-  const std::vector<std::string> notes = note_texts(notes_, input_);
-  for (const std::string& note : notes) reserved_ += note.size() + 16;
+  const std::vector<NoteText> notes = note_texts(notes_, input_);
+  for (const NoteText& note : notes) reserved_ += note.text.size() + 16;
   write_lost();
   write_repair();
   reserved_ = kClosingRoom;
