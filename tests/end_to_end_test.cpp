@@ -1045,8 +1045,9 @@ TEST(EndToEndTest, Help) {
   EXPECT_EQ(
       result.out.rfind("Usage: tiskorumo [OPTION]... INPUT [OUTPUT]\r\n", 0),
       0u);
-  for (const char* option : {"--explain", "--explain=all", "--lossless",
-                             "--utf8", "-h, --help", "--version"}) {
+  for (const char* option :
+       {"--explain", "--explain=all", "--lossless", "--utf8", "--json",
+        "--status", "-h, --help", "--version"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }
   // The last lines say where the manual is, installed or not.
@@ -1189,20 +1190,22 @@ TEST(EndToEndTest, ResourceLimitsSweep) {
   const std::string kMessage = "Not enough memory\r\n";
   const rlim_t kStep = rlim_t{128} << 10;
   for (const auto& input : kInputs) {
-    std::string echo;
+    std::string text_echo;
     for (char c : input.input) {
-      echo += c == '\n' ? std::string("\r\n") : std::string(1, c);
+      text_echo += c == '\n' ? std::string("\r\n") : std::string(1, c);
     }
-    echo += "\r\n";
-    for (const bool explain : {false, true}) {
+    text_echo += "\r\n";
+    // A document cut short by memory is taken back whole.
+    for (const std::string option : {"", "--explain", "--json"}) {
+      const std::string echo = option == "--json" ? "" : text_echo;
       for (const bool to_stdout : {false, true}) {
         const std::string name = std::string(input.name) +
-                                 (explain ? ", --explain" : "") +
+                                 (option.empty() ? "" : ", " + option) +
                                  (to_stdout ? ", to standard output" : "");
         TempDir dir;
         write_file(dir.path + "/in.txt", input.input);
         std::vector<std::string> args = {"in.txt"};
-        if (explain) args.insert(args.begin(), "--explain");
+        if (!option.empty()) args.insert(args.begin(), option);
         if (!to_stdout) args.push_back("out.txt");
         ProcessSetup setup;
         setup.working_directory = dir.path;

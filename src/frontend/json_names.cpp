@@ -1,5 +1,6 @@
 #include "frontend/json_names.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "frontend/text_layout.h"
@@ -27,6 +28,12 @@ constexpr std::uint16_t kUpperHalf[96] = {
 }  // namespace
 
 NameEncoding name_encoding(const Input& input) {
+  // Most files are ASCII: one quick look over every byte read settles it.
+  const std::string& bytes = input.bytes();
+  if (std::none_of(bytes.begin(), bytes.end(),
+                   [](char c) { return (c & 0x80) != 0; })) {
+    return NameEncoding::kUtf8;
+  }
   for (std::size_t k = 0; k < input.line_count(); ++k) {
     if (!valid_utf8(input.line(k))) return NameEncoding::kIso8859_2;
   }

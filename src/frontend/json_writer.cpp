@@ -5,6 +5,8 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +54,35 @@ class BlockStream {
   std::size_t size_ = 0;  // growing, then emptied by Flush
   char block_[kBlock];    // scratch
 };
+
+// The writer's stack of open arrays and objects from the C library's heap,
+// where memory that runs out throws as every other allocation of the run
+// does, rather than handing the writer a null pointer.
+class ThrowingAllocator {
+ public:
+  static const bool kNeedFree = true;
+  void* Malloc(std::size_t size) {
+    if (size == 0) return nullptr;
+    return checked(std::malloc(size));
+  }
+  void* Realloc(void* original, std::size_t, std::size_t size) {
+    if (size == 0) {
+      std::free(original);
+      return nullptr;
+    }
+    return checked(std::realloc(original, size));
+  }
+  static void Free(void* block) { std::free(block); }
+
+ private:
+  static void* checked(void* block) {
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
+  }
+};
+
+using JsonWriter = rapidjson::Writer<BlockStream, rapidjson::UTF8<>,
+                                     rapidjson::UTF8<>, ThrowingAllocator>;
 
 std::string_view note_kind(NoteKind kind) {
   switch (kind) {
@@ -103,7 +134,9 @@ class Document {
     json_.Key(text.data(), static_cast<rapidjson::SizeType>(text.size()));
   }
   void string(std::string_view text) {
-    const std::string_view utf8 = as_utf8(text, encoding_, scratch_);
+    const std::string_view utf8 = encoding_ == NameEncoding::kUtf8
+                                      ? text
+                                      : as_utf8(text, encoding_, scratch_);
     // RapidJSON counts a string's bytes in 32 bits.
     assert(utf8.size() <= UINT32_MAX);
     json_.String(utf8.data(), static_cast<rapidjson::SizeType>(utf8.size()));
@@ -142,18 +175,18 @@ class Document {
   void write_derivation_steps();
   void write_derivations();
 
-  BlockStream stream_;                   // growing: the text
-  rapidjson::Writer<BlockStream> json_;  // growing: where it stands
-  const Input& input_;                   // fixed
-  const Problem& problem_;               // fixed
-  const Explanation& explanation_;       // fixed
-  ClosureCache& closures_;               // growing: closures kept
-  const InputNotes& notes_;              // fixed
-  const bool all_;                       // fixed: --explain=all
-  const ChaseFacts* chase_;              // fixed: null without --lossless
-  const NameEncoding encoding_;          // fixed
-  std::string scratch_;                  // scratch: a converted name
-  std::optional<Tracer> tracer_;         // scratch: made when first used
+  BlockStream stream_;              // growing: the text
+  JsonWriter json_;                 // growing: where it stands
+  const Input& input_;              // fixed
+  const Problem& problem_;          // fixed
+  const Explanation& explanation_;  // fixed
+  ClosureCache& closures_;          // growing: closures kept
+  const InputNotes& notes_;         // fixed
+  const bool all_;                  // fixed: --explain=all
+  const ChaseFacts* chase_;         // fixed: null without --lossless
+  const NameEncoding encoding_;     // fixed
+  std::string scratch_;             // scratch: a converted name
+  std::optional<Tracer> tracer_;    // scratch: made when first used
 };
 
 void Document::write_schemas() {
