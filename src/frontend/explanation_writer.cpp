@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/lost_trace.h"
+#include "analysis/step_closures.h"
 #include "frontend/lost_rows.h"
 #include "frontend/name_display.h"
 #include "frontend/text_layout.h"
@@ -49,6 +50,7 @@ class Writer {
         all_(level == ExplainLevel::kAll),
         names_(problem),
         tracer_(problem, closures),
+        step_closures_(problem, closures),
         limit_(all_ ? SIZE_MAX : bounded_size(input.bytes().size())),
         work_limit_(closures.visits() + kWorkFloor +
                     kWorkPerId * (problem.dependencies.id_count() +
@@ -77,9 +79,7 @@ class Writer {
   void write_lost();
   void write_repair();
   void write_notes(const std::vector<NoteText>& texts);
-  // bound is a closed set that holds the step's start: the closure of the
-  // derivation's left side.
-  std::string step_text(const Derivations::Step& step, IdSpan bound);
+  std::string step_text(const Derivations::Step& step);
   void write_derivations();
 
   Lines lines_;                     // growing: what is written
@@ -91,6 +91,7 @@ class Writer {
   const bool all_;                  // fixed: --explain=all
   const IdNames names_;             // fixed
   Tracer tracer_;                   // scratch
+  StepClosures step_closures_;      // scratch
   const std::size_t limit_;         // fixed: bytes of a bounded explanation
   const std::size_t work_limit_;    // fixed: the closures' visits
   // Room kept for what must follow: the closing lines, and the notes
@@ -406,14 +407,12 @@ void Writer::write_notes(const std::vector<NoteText>& texts) {
   lines_.add("");
 }
 
-std::string Writer::step_text(const Derivations::Step& step, IdSpan bound) {
+std::string Writer::step_text(const Derivations::Step& step) {
   std::string text = names_.text(step.from) + " -> " + names_.text(step.adds);
   if (step.kind == StepKind::kSubSchema) {
-    const IdSpan schema = problem_.schemas[step.index];
     text += "  in " + schema_reference(step.index) + ": the closure of " +
             names_.text(step.from) + " holds " +
-            names_.text(closures_.closure_within(step.from, schema, bound)) +
-            " of it";
+            names_.text(step_closures_.of(step)) + " of it";
     return text;
   }
   text += "  by " + dependency_reference(step.index);
@@ -477,10 +476,7 @@ void Writer::write_derivations() {
     } else {
       block.add("  " + reference + " is preserved:");
     }
-    // Every step lies within the closure of the left side, which bounds
-    // the closures the steps show; found at the first step that shows one.
-    IdList bound;
-    bool bounded = false;
+    step_closures_.begin(dep);
     std::size_t step_number = 0;
     for (const Derivations::Step& step : steps) {
       std::string first = "    " + number(++step_number) + ". ";
@@ -492,13 +488,7 @@ void Writer::write_derivations() {
         }
         written[step.distinct] = true;
       }
-      if (step.kind == StepKind::kSubSchema && !bounded) {
-        const IdSpan left_closure =
-            closures_.closure(problem_.dependencies.left(dep));
-        bound.assign(left_closure.begin(), left_closure.end());
-        bounded = true;
-      }
-      add_wrapped(block, step_text(step, bound), first, "         ");
+      add_wrapped(block, step_text(step), first, "         ");
       if (!fits(block.bytes()) || !within_work()) break;
     }
     if (!fits(block.bytes() + 2) || !within_work()) break;

@@ -14,6 +14,7 @@
 
 #include "analysis/line_names.h"
 #include "analysis/lost_trace.h"
+#include "analysis/step_closures.h"
 #include "frontend/json_names.h"
 #include "frontend/lost_rows.h"
 #include "frontend/name_display.h"
@@ -473,9 +474,9 @@ void Document::write_derivation_steps() {
   // Steps are numbered as first added, derivation after derivation: walked
   // in the same order, each new one is the next number.
   std::uint32_t next = 0;
+  StepClosures step_closures(problem_, closures_);
   for (std::size_t k = 0; k < derivations.size(); ++k) {
-    IdList bound;
-    bool bounded = false;
+    step_closures.begin(derivations.dependency(k));
     for (const Derivations::Step& step : derivations.steps(k)) {
       if (step.distinct < next) continue;
       assert(step.distinct == next);
@@ -494,17 +495,8 @@ void Document::write_derivation_steps() {
       key("adds");
       names_of_ids(step.adds);
       if (step.kind == StepKind::kSubSchema) {
-        // Every step lies within the closure of the derivation's left
-        // side, which bounds the closure it shows.
-        if (!bounded) {
-          const IdSpan left_closure = closures_.closure(
-              problem_.dependencies.left(derivations.dependency(k)));
-          bound.assign(left_closure.begin(), left_closure.end());
-          bounded = true;
-        }
         key("closure");
-        names_of_ids(closures_.closure_within(
-            step.from, problem_.schemas[step.index], bound));
+        names_of_ids(step_closures.of(step));
       }
       json_.EndObject();
     }
