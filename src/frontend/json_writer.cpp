@@ -61,7 +61,6 @@ class BlockStream {
 // does, rather than handing the writer a null pointer.
 class ThrowingAllocator {
  public:
-  static const bool kNeedFree = true;
   void* Malloc(std::size_t size) {
     if (size == 0) return nullptr;
     return checked(std::malloc(size));
