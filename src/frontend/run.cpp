@@ -406,7 +406,6 @@ ExitStatus run_files(const CommandLine& command, Console& console,
       chase = decide_lossless(chased, LosslessDetail::kFacts);
     }
     verdicts = {explanation.preserved(), !command.lossless || chase.lossless};
-    const VerdictEncoding encoding = verdict_encoding(command, console);
     // Writing the explanation or the document can still run out of memory:
     // the report then goes back to where it stood before the verdict (the
     // document's start), so that no run that ends for want of memory
@@ -419,6 +418,7 @@ ExitStatus run_files(const CommandLine& command, Console& console,
         write_json(target, read.input, problem, explanation, closures, notes,
                    command.explain_all, command.lossless ? &facts : nullptr);
       } else {
+        const VerdictEncoding encoding = verdict_encoding(command, console);
         write_verdict(target, explanation.preserved(), to_output_file,
                       encoding);
         if (command.lossless) {
