@@ -8,7 +8,7 @@
 // Each run is a child process; its time is the best of N runs and its peak
 // memory the child's maximum resident set. --quick leaves out the literal
 // reference model, which alone takes most of a minute. --only runs the
-// named sections alone (basic, families, worst, explain, lossless, io,
+// named sections alone (basic, families, worst, explain, json, lossless, io,
 // small; the memory check covers what ran). A run of the tool that takes
 // longer than the deadline (120 s) is stopped and fails its rows; a run of
 // more than 2 s is not repeated.
@@ -522,6 +522,57 @@ void explain_rows(const Setup& setup, Results& results) {
   }
 }
 
+// --json against the plain run on the mined inputs, in time and memory;
+// --json --explain=all against --explain=all.
+void json_rows(const Setup& setup, Results& results) {
+  std::printf("\n--json, report to /dev/null (best of %d):\n",
+              setup.options.repeat);
+  const char* const kPlain[] = {"mined", "mined-lost", "mined-1m",
+                                "mined-lost-percent"};
+  const char* const kAll[] = {"mined", "mined-lost", "mined-1m"};
+  struct Pair {
+    std::string name;
+    Measure base;
+    Measure json;
+  };
+  std::vector<Pair> plain;
+  for (const char* name : kPlain) {
+    const std::string input = setup.input(name);
+    auto [base, json] = measure_pair({setup.tool, input, "/dev/null"},
+                                     {setup.tool, "--json", input, "/dev/null"},
+                                     setup.options.repeat);
+    results.row(std::string(name) + ", --json", json);
+    plain.push_back({name, base, json});
+  }
+  std::vector<Pair> all;
+  for (const char* name : kAll) {
+    const std::string input = setup.input(name);
+    auto [base, json] = measure_pair(
+        {setup.tool, "--explain=all", input, "/dev/null"},
+        {setup.tool, "--json", "--explain=all", input, "/dev/null"},
+        setup.options.repeat);
+    results.row(std::string(name) + ", --explain=all", base);
+    results.row(std::string(name) + ", --json --explain=all", json);
+    all.push_back({name, base, json});
+  }
+  std::printf("\ntargets:\n");
+  auto check = [&results](const Pair& p, const std::string& what,
+                          double time_bound, double memory_bound) {
+    results.check(p.name + ": " + what + " time",
+                  p.json.seconds / p.base.seconds, false, time_bound);
+    results.check(p.name + ": " + what + " peak memory",
+                  static_cast<double>(p.json.peak_kib) /
+                      static_cast<double>(p.base.peak_kib),
+                  false, memory_bound);
+  };
+  for (const Pair& p : plain) check(p, "--json / plain", 1.5, 1.5);
+  // Both peak in the analysis they share, and a peak varies by a few pages
+  // from run to run: equal peaks are let pass by 2%.
+  for (const Pair& p : all) {
+    check(p, "--json --explain=all / --explain=all", 1, 1.02);
+  }
+}
+
 // --lossless against the plain run on the mined inputs, and the shapes
 // built against the chase, each at two sizes a doubling apart.
 void lossless_rows(const Setup& setup, Results& results,
@@ -705,6 +756,7 @@ int main(int argc, char** argv) {
   if (setup.options.runs("families")) family_rows(setup, results, memory);
   if (setup.options.runs("worst")) worst_rows(setup, results, memory);
   if (setup.options.runs("explain")) explain_rows(setup, results);
+  if (setup.options.runs("json")) json_rows(setup, results);
   if (setup.options.runs("lossless")) lossless_rows(setup, results, memory);
   if (setup.options.runs("io")) io_rows(setup, results, memory);
   if (setup.options.runs("small")) small_rows(setup, results, memory);

@@ -2,16 +2,25 @@
 // what the sanitizers catch, every sub-schema line and every dependency line
 // read must come back in the echo exactly as it stood in the input, from
 // the lists and from the lines as read alike, and the run's verdict on the
-// lines must be the verdict on the lists.
+// lines must be the verdict on the lists. The --json document must be one
+// valid UTF-8 JSON object with the same verdict, whose sub-schema names
+// read back as the lines' names.
+#include <rapidjson/document.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "analysis/line_names.h"
+#include "frontend/input_notes.h"
 #include "frontend/input_reader.h"
+#include "frontend/json_names.h"
+#include "frontend/json_writer.h"
 #include "frontend/report_writer.h"
 #include "frontend/verdict_stage.h"
 
@@ -111,5 +120,46 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   run_verdict_stage(read.input, input_verdict, false,
                     VerdictEncoding::kIso8859_2);
   if (input_verdict.str() != line) fail("verdicts differ", input);
+
+  const Problem problem = make_problem(read.input);
+  ClosureCache closures(problem);
+  const Explanation explanation =
+      explain(problem, closures, json_limits(false));
+  const InputNotes notes = gather_notes(read.input, problem, {});
+  std::ostringstream json;
+  write_json(json, read.input, problem, explanation, closures, notes, false,
+             nullptr);
+  const std::string text = json.str();
+  rapidjson::Document document;
+  document.Parse<rapidjson::kParseValidateEncodingFlag>(text.data(),
+                                                        text.size());
+  if (document.HasParseError() || !document.IsObject() || text.back() != '\n' ||
+      text.find('\n') != text.size() - 1) {
+    fail("not one JSON object on one line", input);
+  }
+  if (document["preserving"].GetBool() !=
+      (line == std::string(kPreservingVerdict) + "\r\n")) {
+    fail("the document's verdict differs", input);
+  }
+  const rapidjson::Value& schemas = document["schemas"];
+  if (schemas.Size() != read.input.schema_count()) {
+    fail("the document's sub-schema count", input);
+  }
+  const NameEncoding encoding = name_encoding(read.input);
+  std::string scratch;
+  for (rapidjson::SizeType i = 0; i < schemas.Size(); ++i) {
+    const rapidjson::Value& names = schemas[i]["names"];
+    rapidjson::SizeType n = 0;
+    for (std::string_view name : CommaSeparated(read.input.schema_line(i))) {
+      const std::string_view expected_name = as_utf8(name, encoding, scratch);
+      if (n >= names.Size() ||
+          std::string_view(names[n].GetString(), names[n].GetStringLength()) !=
+              expected_name) {
+        fail("a sub-schema name does not read back", input);
+      }
+      ++n;
+    }
+    if (n != names.Size()) fail("the document's name count", input);
+  }
   return 0;
 }

@@ -90,6 +90,56 @@ const std::string kOverviewLossless =
     "1 holds beyond the shared names, so the join is lossless.\r\n"
     "\r\n";
 
+// The --json documents of the overview, kLossy and two files of names
+// beyond ASCII.
+const std::string kOverviewJson =
+    R"({"tool":"tiskorumo","version":")" TISKORUMO_VERSION
+    R"(","format":1,"name_encoding":"UTF-8","preserving":true,)"
+    R"("schemas":[{"line":1,"names":["A","B"]},{"line":2,"names":["B","C"]}],)"
+    R"("dependencies":[{"line":4,"left":["A"],"right":["B"],"status":"within",)"
+    R"("schema":0},{"line":5,"left":["B"],"right":["C"],"status":"within",)"
+    R"("schema":1},{"line":6,"left":["C"],"right":["A"],"status":"preserved"}],)"
+    R"("columns":["A","B","C"],"lost":[],"grown_sets":[],"repair":[],)"
+    R"("repair_checked":true,"notes":[]})"
+    "\n";
+const std::string kLossyJson =
+    R"({"tool":"tiskorumo","version":")" TISKORUMO_VERSION
+    R"(","format":1,"name_encoding":"UTF-8","preserving":false,)"
+    R"("schemas":[{"line":1,"names":["A","C"]},{"line":2,"names":["B","C"]}],)"
+    R"("dependencies":[{"line":4,"left":["A"],"right":["B"],"status":"lost",)"
+    R"("lost":0},{"line":5,"left":["B"],"right":["C"],"status":"within",)"
+    R"("schema":1}],"columns":["A","B","C"],"lost":[{"dependency":0,"line":4,)"
+    R"("grown":0,"missing":["B"],"rows":[[0,0,0],[0,1,0]]}],)"
+    R"("grown_sets":[["A","C"]],"repair":[{"names":["A","B"],"lines":[4],)"
+    R"("lost":[0]}],"repair_checked":true,"notes":[]})"
+    "\n";
+// E9 is é; C3 A9 read as ISO 8859-2 is ĂŠ.
+const std::string kIsoJson =
+    "{\"tool\":\"tiskorumo\",\"version\":\"" TISKORUMO_VERSION
+    "\",\"fo"
+    "rmat\":1,\"name_encoding\":\"ISO-8859-2\",\"preserving\":true,\"sc"
+    "hemas\":[{\"line\":1,\"names\":[\"\xc3\xa9\",\"\xc4\x82\xc5\xa0\"]"
+    "}],\"dependencies\":[{\"line\":3,\"left\":[\"\xc3\xa9\"],\"right\""
+    ":[\"\xc4\x82\xc5\xa0\"],\"status\":\"within\",\"schema\":0}],\"col"
+    "umns\":[\"\xc4\x82\xc5\xa0\",\"\xc3\xa9\"],\"lost\":[],\"grown_set"
+    "s\":[],\"repair\":[],\"repair_checked\":true,\"notes\":[]}\n";
+const std::string kUtf8Json =
+    "{\"tool\":\"tiskorumo\",\"version\":\"" TISKORUMO_VERSION
+    "\",\"fo"
+    "rmat\":1,\"name_encoding\":\"UTF-8\",\"preserving\":false,\"schema"
+    "s\":[{\"line\":1,\"names\":[\"\xc3\xa9\",\"\xc5\x91\\u0001\"]}],\""
+    "dependencies\":[{\"line\":3,\"left\":[\"\xc3\xa9\"],\"right\":[\""
+    "\xc5\x91\\u0001\"],\"status\":\"within\",\"schema\":0},{\"line\":4"
+    ",\"left\":[\"\\u0000\"],\"right\":[\"\xc3\xa9\"],\"status\":\"lost"
+    "\",\"lost\":0}],\"columns\":[\"\\u0000\",\"\xc3\xa9\",\"\xc5\x91\\"
+    "u0001\"],\"lost\":[{\"dependency\":1,\"line\":4,\"grown\":0,\"miss"
+    "ing\":[\"\xc3\xa9\"],\"rows\":[[0,0,0],[0,1,1]]}],\"grown_sets\":["
+    "[\"\\u0000\"]],\"repair\":[{\"names\":[\"\\u0000\",\"\xc3\xa9\"],"
+    "\"lines\":[4],\"lost\":[0]}],\"repair_checked\":true,\"notes\":[{"
+    "\"kind\":\"unheld\",\"lines\":[4],\"names\":[\"\\u0000\"],\"text\""
+    ":\"No sub-schema holds \\\"\\\\x00\\\" (line 4), so no step can re"
+    "ach this name.\"}]}\n";
+
 enum class Link { kSymbolic, kHard };
 
 // How a case's standard input is opened: on stdin_path, read-only from an
@@ -662,6 +712,66 @@ const std::vector<Case>& cases() {
        .files = {{"in.txt", "A,B\n\nA,A->B\n"}},
        .args = {"in.txt"},
        .out = "A,B\r\n\r\nA,A->B\r\n\r\n" + kNo},
+      {.name = "--json to standard output",
+       .files = {{"in.txt", kOverview}},
+       .args = {"--json", "in.txt"},
+       .out = kOverviewJson},
+      {.name = "--json to a file, over an old report",
+       .files = {{"in.txt", kLossy}, {"out.txt", std::string(10000, 'x')}},
+       .args = {"--json", "in.txt", "out.txt"},
+       .after = {{"out.txt", kLossyJson}}},
+      {.name = "--json with an error writes no document",
+       .files = {{"in.txt", "A,B\n\nA->B\nAB\n"}},
+       .args = {"--json", "in.txt", "out.txt"},
+       .out = "Missing -> in dependency on line 4\r\n",
+       .status = 4,
+       .after = {{"out.txt", ""}}},
+      {.name = "--json refuses the input as output",
+       .files = {{"in.txt", kOverview}},
+       .args = {"--json", "in.txt", "in.txt"},
+       .out = "Input and output are the same file\r\n",
+       .status = 3,
+       .after = {{"in.txt", kOverview}}},
+      {.name = "--json into a full device",
+       .files = {{"in.txt", kOverview}},
+       .args = {"--json", "in.txt", "/dev/full"},
+       .out = "Cannot write the output file\r\n",
+       .status = 3},
+      {.name = "--json reads names as ISO 8859-2 unless all are UTF-8",
+       // The bytes E9 and C3 A9 would be one name if each were read as
+       // UTF-8 where it can be.
+       .files = {{"in.txt", "\xe9,\xc3\xa9\n\n\xe9->\xc3\xa9\n"}},
+       .args = {"--json", "in.txt"},
+       .out = kIsoJson},
+      {.name = "--json keeps names that are all UTF-8, control bytes escaped",
+       .files = {{"in.txt",
+                  "\xc3\xa9,\xc5\x91\x01\n\n\xc3\xa9->\xc5\x91\x01\n"
+                  "\0->\xc3\xa9\n"s}},
+       .args = {"--json", "in.txt"},
+       .out = kUtf8Json},
+      {.name = "--status: preserving",
+       .files = {{"in.txt", kOverview}},
+       .args = {"--status", "in.txt"},
+       .out = kOverviewEcho + kYes},
+      {.name = "--status: preserving and lossless",
+       .files = {{"in.txt", kOverview}},
+       .args = {"--status", "--lossless", "--json", "in.txt", "out.json"}},
+      {.name = "--status: not preserving",
+       .files = {{"in.txt", kLossy}},
+       .args = {"--status", "--explain", "in.txt", "out.txt"},
+       .status = 6},
+      {.name = "--status: preserving, not lossless",
+       .files = {{"in.txt", "A,B\nB,C\n\nA->B\n"}},
+       .args = {"--status", "--lossless", "in.txt", "out.txt"},
+       .status = 7},
+      {.name = "--status: neither",
+       .files = {{"in.txt", kLossy}},
+       .args = {"--status", "--lossless", "--json", "in.txt", "out.json"},
+       .status = 8},
+      {.name = "--status keeps the error statuses",
+       .args = {"--status", "--json", "nope.txt"},
+       .out = "No such a file or directory\r\n",
+       .status = 2},
   };
   return kCases;
 }
@@ -935,8 +1045,9 @@ TEST(EndToEndTest, Help) {
   EXPECT_EQ(
       result.out.rfind("Usage: tiskorumo [OPTION]... INPUT [OUTPUT]\r\n", 0),
       0u);
-  for (const char* option : {"--explain", "--explain=all", "--lossless",
-                             "--utf8", "-h, --help", "--version"}) {
+  for (const char* option :
+       {"--explain", "--explain=all", "--lossless", "--utf8", "--json",
+        "--status", "-h, --help", "--version"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }
   // The last lines say where the manual is, installed or not.
@@ -1079,20 +1190,22 @@ TEST(EndToEndTest, ResourceLimitsSweep) {
   const std::string kMessage = "Not enough memory\r\n";
   const rlim_t kStep = rlim_t{128} << 10;
   for (const auto& input : kInputs) {
-    std::string echo;
+    std::string text_echo;
     for (char c : input.input) {
-      echo += c == '\n' ? std::string("\r\n") : std::string(1, c);
+      text_echo += c == '\n' ? std::string("\r\n") : std::string(1, c);
     }
-    echo += "\r\n";
-    for (const bool explain : {false, true}) {
+    text_echo += "\r\n";
+    // A document cut short by memory is taken back whole.
+    for (const std::string option : {"", "--explain", "--json"}) {
+      const std::string echo = option == "--json" ? "" : text_echo;
       for (const bool to_stdout : {false, true}) {
         const std::string name = std::string(input.name) +
-                                 (explain ? ", --explain" : "") +
+                                 (option.empty() ? "" : ", " + option) +
                                  (to_stdout ? ", to standard output" : "");
         TempDir dir;
         write_file(dir.path + "/in.txt", input.input);
         std::vector<std::string> args = {"in.txt"};
-        if (explain) args.insert(args.begin(), "--explain");
+        if (!option.empty()) args.insert(args.begin(), option);
         if (!to_stdout) args.push_back("out.txt");
         ProcessSetup setup;
         setup.working_directory = dir.path;

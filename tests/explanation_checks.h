@@ -69,6 +69,18 @@ inline std::string check_explanation(const RandomCase& c,
       problem.dependencies.size()) {
     return "accounting";
   }
+  for (std::uint32_t dep = 0; dep < problem.dependencies.size(); ++dep) {
+    const std::uint32_t holder = explanation.holding_schema[dep];
+    if (holder == kNoSchema) continue;
+    const IdSpan schema = problem.schemas[holder];
+    for (IdSpan side :
+         {problem.dependencies.left(dep), problem.dependencies.right(dep)}) {
+      if (!std::includes(schema.begin(), schema.end(), side.begin(),
+                         side.end())) {
+        return "holding sub-schema";
+      }
+    }
+  }
   if (explanation.derivations.size() !=
       std::min(explanation.derived, limits.full_derivations)) {
     return "derivations within the limit";

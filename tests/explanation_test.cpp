@@ -36,7 +36,9 @@ void check_claims(const Shape& shape) {
   const struct {
     const char* name;
     ExplainLimits limits;
-  } kLevels[] = {{"all", ExplainLimits::all()}, {"bounded", {1, 2, 8}}};
+  } kLevels[] = {{"all", ExplainLimits::all()},
+                 {"bounded", {1, 2, 8}},
+                 {"no derivations", {SIZE_MAX, 0, SIZE_MAX}}};
   {
     std::mt19937 random(4242);
     std::size_t lost = 0;

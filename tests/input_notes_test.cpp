@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontend/input_reader.h"
@@ -17,7 +18,12 @@ std::vector<std::string> notes_on(const std::string& text,
   std::istringstream in(text);
   ReadInput read = read_input(in);
   const Problem problem = make_problem(read.input);
-  return note_texts(gather_notes(read.input, problem, lines_after), read.input);
+  std::vector<std::string> texts;
+  for (NoteText& note :
+       note_texts(gather_notes(read.input, problem, lines_after), read.input)) {
+    texts.push_back(std::move(note.text));
+  }
+  return texts;
 }
 
 TEST(InputNotesTest, OneAndSeveral) {

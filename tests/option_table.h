@@ -28,7 +28,8 @@ struct ShareField {
   double large;
 };
 
-// explain is left out: it is a mode, which the explanation tests take.
+// explain and holding_schemas are left out: they are modes, which the
+// explanation tests take.
 inline constexpr SwitchField kSwitches[] = {
     {"settle_within_schema", &SearchOptions::settle_within_schema},
     {"apply_proven", &SearchOptions::apply_proven},

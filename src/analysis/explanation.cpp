@@ -29,8 +29,12 @@ Explanation explain(const Problem& problem, ClosureCache& closures,
   // mode keeps reasons and so finds no single ids' closures one by one;
   // a second search in it decides again only the dependencies derived.
   std::vector<bool> preserved(count, false);
+  // Without derivations the first search's holding sub-schemas are all the
+  // second would be made for.
+  const bool derive = limits.full_derivations > 0;
   {
     options.explain = false;
+    options.holding_schemas = !derive;
     PreservationSearch search(problem, options);
     // The distinct grown sets by their hash, as numbers in grown_sets.
     NumberSlots grown_by_hash;
@@ -68,9 +72,17 @@ Explanation explain(const Problem& problem, ClosureCache& closures,
       }
       explanation.lost.push_back(std::move(lost));
     }
+    if (!derive) {
+      explanation.holding_schema = search.release_holding_schemas();
+      for (std::uint32_t dep = 0; dep < count; ++dep) {
+        explanation.derived +=
+            preserved[dep] && explanation.holding_schema[dep] == kNoSchema;
+      }
+    }
   }
-  {
+  if (derive) {
     options.explain = true;
+    options.holding_schemas = false;
     PreservationSearch search(problem, options);
     DerivationBuilder builder(problem);
     explanation.derivations = Derivations(&deps);

@@ -113,13 +113,14 @@ PreservationSearch::PreservationSearch(const Problem& problem,
 
   memoized_.assign(universe, false);
   settled_.assign(count, false);
-  if (options.explain) holding_schema_.assign(count, kNoSchema);
+  const bool holders = options.explain || options.holding_schemas;
+  if (holders) holding_schema_.assign(count, kNoSchema);
   std::vector<std::uint32_t> settled;
   for (std::uint32_t dep = 0; dep < count; ++dep) {
-    if (!options.settle_within_schema && !options.explain) break;
+    if (!options.settle_within_schema && !holders) break;
     const std::uint32_t holder = within_one_schema(dep);
     if (holder == kNoSchema) continue;
-    if (options.explain) holding_schema_[dep] = holder;
+    if (holders) holding_schema_[dep] = holder;
     if (options.settle_within_schema) {
       settled_[dep] = true;
       settled.push_back(dep);

@@ -75,6 +75,9 @@ struct SearchOptions {
   // look gave, where each lemma came from. Single ids' closures are then
   // stored only where found all at once, with how they were reached.
   bool explain = false;
+  // Keep each dependency's holding sub-schema, as explain mode does, for a
+  // caller that wants that alone.
+  bool holding_schemas = false;
 
   // Visits an unbounded look may take, look_slack plus look_visits_per_id
   // for each id of z, before the bound is computed: by then the look has

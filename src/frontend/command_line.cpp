@@ -22,11 +22,21 @@ bool names_in_full(const char* word, const char* name) {
 }  // namespace
 
 CommandLine parse_command_line(int argc, char* const argv[]) {
-  enum : int { kExplain = 1, kHelp, kLossless, kUtf8, kVersion };
+  enum : int {
+    kExplain = 1,
+    kHelp,
+    kJson,
+    kLossless,
+    kStatus,
+    kUtf8,
+    kVersion
+  };
   static const struct option kOptions[] = {
       {"explain", optional_argument, nullptr, kExplain},
       {"help", no_argument, nullptr, kHelp},
+      {"json", no_argument, nullptr, kJson},
       {"lossless", no_argument, nullptr, kLossless},
+      {"status", no_argument, nullptr, kStatus},
       {"utf8", no_argument, nullptr, kUtf8},
       {"version", no_argument, nullptr, kVersion},
       {nullptr, 0, nullptr, 0},
@@ -62,8 +72,14 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
           command.action = CommandLine::Action::kHelp;
         }
         break;
+      case kJson:
+        command.json = true;
+        break;
       case kLossless:
         command.lossless = true;
+        break;
+      case kStatus:
+        command.status = true;
         break;
       case kUtf8:
         command.utf8 = true;

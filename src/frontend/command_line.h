@@ -23,6 +23,8 @@ struct CommandLine {
   bool explain_all = false;  // --explain=all
   bool lossless = false;
   bool utf8 = false;
+  bool json = false;    // the report as one JSON document
+  bool status = false;  // the exit status tells the verdicts
 };
 
 // Parses argv[1 .. argc). Options are taken only before the first operand,

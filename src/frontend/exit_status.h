@@ -11,7 +11,20 @@ enum ExitStatus : int {
   kExitOutputUnwritable = 3,
   kExitMalformedInput = 4,
   kExitOutOfMemory = 5,
+  // With --status, a complete run whose verdict is negative: 6 not
+  // dependency-preserving, 7 (with --lossless) preserving but not
+  // lossless, 8 neither.
+  kExitNotPreserving = 6,
+  kExitNotLossless = 7,
+  kExitNeither = 8,
 };
+
+// The status of a complete run under --status: kExitDone when preserving
+// and, if asked, lossless.
+inline ExitStatus verdict_status(bool preserving, bool lossless) {
+  if (preserving) return lossless ? kExitDone : kExitNotLossless;
+  return lossless ? kExitNotPreserving : kExitNeither;
+}
 
 }  // namespace tiskorumo
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "analysis/lost_trace.h"
+#include "analysis/step_closures.h"
+#include "frontend/lost_rows.h"
 #include "frontend/name_display.h"
 #include "frontend/text_layout.h"
 
@@ -48,6 +50,7 @@ class Writer {
         all_(level == ExplainLevel::kAll),
         names_(problem),
         tracer_(problem, closures),
+        step_closures_(problem, closures),
         limit_(all_ ? SIZE_MAX : bounded_size(input.bytes().size())),
         work_limit_(closures.visits() + kWorkFloor +
                     kWorkPerId * (problem.dependencies.id_count() +
@@ -75,10 +78,8 @@ class Writer {
   void write_rows(Lines& block, IdSpan grown);
   void write_lost();
   void write_repair();
-  void write_notes(const std::vector<std::string>& texts);
-  // bound is a closed set that holds the step's start: the closure of the
-  // derivation's left side.
-  std::string step_text(const Derivations::Step& step, IdSpan bound);
+  void write_notes(const std::vector<NoteText>& texts);
+  std::string step_text(const Derivations::Step& step);
   void write_derivations();
 
   Lines lines_;                     // growing: what is written
@@ -90,6 +91,7 @@ class Writer {
   const bool all_;                  // fixed: --explain=all
   const IdNames names_;             // fixed
   Tracer tracer_;                   // scratch
+  StepClosures step_closures_;      // scratch
   const std::size_t limit_;         // fixed: bytes of a bounded explanation
   const std::size_t work_limit_;    // fixed: the closures' visits
   // Room kept for what must follow: the closing lines, and the notes
@@ -168,14 +170,11 @@ void Writer::write_summary() {
 // The two rows of a lost dependency over every name of the input: as a
 // table where it fits the width, in words otherwise.
 void Writer::write_rows(Lines& block, IdSpan grown) {
-  std::vector<std::string_view> in_grown;
-  for (AttributeId id : grown) in_grown.push_back(problem_.name_of_id[id]);
   // The columns in byte order, sorted at the first table.
-  if (sorted_names_.empty()) {
-    sorted_names_ = notes_.names;
-    std::sort(sorted_names_.begin(), sorted_names_.end());
-  }
+  if (sorted_names_.empty()) sorted_names_ = row_columns(notes_);
   const std::vector<std::string_view>& names = sorted_names_;
+  std::vector<bool> ones;
+  second_row(problem_, grown, names, ones);
   const std::string label = "      ";
   std::size_t width = label.size() + 5;
   for (std::string_view name : names) {
@@ -185,16 +184,14 @@ void Writer::write_rows(Lines& block, IdSpan grown) {
     std::string head = label + "     ";
     std::string row1 = label + "row 1";
     std::string row2 = label + "row 2";
-    for (std::string_view name : names) {
-      const std::string shown = shown_name(name);
+    for (std::size_t c = 0; c < names.size(); ++c) {
+      const std::string shown = shown_name(names[c]);
       const std::size_t pad = display_width(shown) - 1;
-      const bool agrees =
-          std::binary_search(in_grown.begin(), in_grown.end(), name);
       head += "  ";
       head += shown;
       row1 += "  0";
       row1.append(pad, ' ');
-      row2 += agrees ? "  0" : "  1";
+      row2 += ones[c] ? "  1" : "  0";
       row2.append(pad, ' ');
     }
     for (std::string* row : {&head, &row1, &row2}) {
@@ -204,10 +201,10 @@ void Writer::write_rows(Lines& block, IdSpan grown) {
     return;
   }
   std::string others;
-  for (std::string_view name : names) {
-    if (std::binary_search(in_grown.begin(), in_grown.end(), name)) continue;
+  for (std::size_t c = 0; c < names.size(); ++c) {
+    if (!ones[c]) continue;
     if (!others.empty()) others += ',';
-    append_name(others, name);
+    append_name(others, names[c]);
   }
   add_wrapped(block,
               "Row 1 is 0 in every column. Row 2 equals row 1 exactly on Z "
@@ -401,23 +398,21 @@ void Writer::write_repair() {
   lines_.add("");
 }
 
-void Writer::write_notes(const std::vector<std::string>& texts) {
+void Writer::write_notes(const std::vector<NoteText>& texts) {
   if (texts.empty()) return;
   lines_.add("Notes on the input:");
-  for (const std::string& note : texts) {
-    add_wrapped(lines_, note, "  - ", "    ");
+  for (const NoteText& note : texts) {
+    add_wrapped(lines_, note.text, "  - ", "    ");
   }
   lines_.add("");
 }
 
-std::string Writer::step_text(const Derivations::Step& step, IdSpan bound) {
+std::string Writer::step_text(const Derivations::Step& step) {
   std::string text = names_.text(step.from) + " -> " + names_.text(step.adds);
   if (step.kind == StepKind::kSubSchema) {
-    const IdSpan schema = problem_.schemas[step.index];
     text += "  in " + schema_reference(step.index) + ": the closure of " +
             names_.text(step.from) + " holds " +
-            names_.text(closures_.closure_within(step.from, schema, bound)) +
-            " of it";
+            names_.text(step_closures_.of(step)) + " of it";
     return text;
   }
   text += "  by " + dependency_reference(step.index);
@@ -481,10 +476,7 @@ void Writer::write_derivations() {
     } else {
       block.add("  " + reference + " is preserved:");
     }
-    // Every step lies within the closure of the left side, which bounds
-    // the closures the steps show; found at the first step that shows one.
-    IdList bound;
-    bool bounded = false;
+    step_closures_.begin(dep);
     std::size_t step_number = 0;
     for (const Derivations::Step& step : steps) {
       std::string first = "    " + number(++step_number) + ". ";
@@ -496,13 +488,7 @@ void Writer::write_derivations() {
         }
         written[step.distinct] = true;
       }
-      if (step.kind == StepKind::kSubSchema && !bounded) {
-        const IdSpan left_closure =
-            closures_.closure(problem_.dependencies.left(dep));
-        bound.assign(left_closure.begin(), left_closure.end());
-        bounded = true;
-      }
-      add_wrapped(block, step_text(step, bound), first, "         ");
+      add_wrapped(block, step_text(step), first, "         ");
       if (!fits(block.bytes()) || !within_work()) break;
     }
     if (!fits(block.bytes() + 2) || !within_work()) break;
@@ -524,8 +510,8 @@ void Writer::write_derivations() {
 void Writer::write() {
   write_header();
   write_summary();
-  const std::vector<std::string> notes = note_texts(notes_, input_);
-  for (const std::string& note : notes) reserved_ += note.size() + 16;
+  const std::vector<NoteText> notes = note_texts(notes_, input_);
+  for (const NoteText& note : notes) reserved_ += note.text.size() + 16;
   write_lost();
   write_repair();
   reserved_ = kClosingRoom;

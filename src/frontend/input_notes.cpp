@@ -117,23 +117,24 @@ InputNotes gather_notes(const Input& input, const Problem& problem,
   return notes;
 }
 
-std::vector<std::string> note_texts(const InputNotes& notes,
-                                    const Input& input) {
-  std::vector<std::string> texts;
+std::vector<NoteText> note_texts(const InputNotes& notes, const Input& input) {
+  std::vector<NoteText> texts;
   if (!notes.blank_edged.empty()) {
     const bool one = notes.blank_edged.size() == 1;
     texts.push_back(
-        "Names are taken byte for byte, blanks included, so \"A, B\" holds A "
-        "and \" B\". " +
-        std::string(one ? "This name begins or ends"
-                        : "These names begin or end") +
-        " with a blank: " + listed_on_lines(notes.blank_edged) + ".");
+        {NoteKind::kBlankEdged,
+         "Names are taken byte for byte, blanks included, so \"A, B\" holds A "
+         "and \" B\". " +
+             std::string(one ? "This name begins or ends"
+                             : "These names begin or end") +
+             " with a blank: " + listed_on_lines(notes.blank_edged) + "."});
   }
   if (!notes.unheld.empty()) {
     const bool one = notes.unheld.size() == 1;
-    texts.push_back("No sub-schema holds " + listed_on_lines(notes.unheld) +
-                    ", so no step can reach " +
-                    (one ? "this name." : "these names."));
+    texts.push_back({NoteKind::kUnheld,
+                     "No sub-schema holds " + listed_on_lines(notes.unheld) +
+                         ", so no step can reach " +
+                         (one ? "this name." : "these names.")});
   }
   if (!notes.arrow_lines.empty()) {
     std::vector<std::string> numbers;
@@ -141,12 +142,14 @@ std::vector<std::string> note_texts(const InputNotes& notes,
       numbers.push_back(std::to_string(notes.arrow_lines[k]));
     }
     const bool one = notes.arrow_lines.size() == 1;
-    texts.push_back(std::string(one ? "Line " : "Lines ") +
-                    listed(numbers, notes.arrow_lines.size()) +
-                    (one ? " is read as a sub-schema but holds"
-                         : " are read as sub-schemas but hold") +
-                    " ->: is the empty line between the sub-schemas and the "
-                    "dependencies missing?");
+    texts.push_back(
+        {NoteKind::kArrowInSchema,
+         std::string(one ? "Line " : "Lines ") +
+             listed(numbers, notes.arrow_lines.size()) +
+             (one ? " is read as a sub-schema but holds"
+                  : " are read as sub-schemas but hold") +
+             " ->: is the empty line between the sub-schemas and the "
+             "dependencies missing?"});
   }
   if (notes.lines_after.count > 0) {
     const std::size_t count = notes.lines_after.count;
@@ -159,25 +162,30 @@ std::vector<std::string> note_texts(const InputNotes& notes,
         : one ? "Line " + std::to_string(first)
               : "Lines " + std::to_string(first) + " to " +
                     std::to_string(first + count - 1);
-    texts.push_back(which + (one ? " comes" : " come") +
-                    " after the empty line " + std::to_string(first - 1) +
-                    " that ends the dependencies, and " +
-                    (one ? "was" : "were") + " not read.");
+    texts.push_back({NoteKind::kLinesAfter,
+                     which + (one ? " comes" : " come") +
+                         " after the empty line " + std::to_string(first - 1) +
+                         " that ends the dependencies, and " +
+                         (one ? "was" : "were") + " not read."});
   }
   if (notes.empty_input) {
     texts.push_back(
-        "The input is empty: there are no sub-schemas and no dependencies, so "
-        "nothing can be lost.");
+        {NoteKind::kEmptyInput,
+         "The input is empty: there are no sub-schemas and no dependencies, "
+         "so nothing can be lost."});
   } else if (notes.no_dependency_block) {
     texts.push_back(
-        std::string(input.line_count() == 1
-                        ? "The input has no empty line, so its one line was "
-                          "read as a sub-schema"
-                        : "The input has no empty line, so every line was "
-                          "read as a sub-schema") +
-        ": there are no dependencies, and nothing can be lost.");
+        {NoteKind::kNoDependencyBlock,
+         std::string(input.line_count() == 1
+                         ? "The input has no empty line, so its one line was "
+                           "read as a sub-schema"
+                         : "The input has no empty line, so every line was "
+                           "read as a sub-schema") +
+             ": there are no dependencies, and nothing can be lost."});
   } else if (notes.no_dependencies) {
-    texts.push_back("The input holds no dependencies, so nothing can be lost.");
+    texts.push_back({NoteKind::kNoDependencies,
+                     "The input holds no dependencies, so nothing can be "
+                     "lost."});
   }
   return texts;
 }

@@ -38,9 +38,24 @@ struct InputNotes {
 InputNotes gather_notes(const Input& input, const Problem& problem,
                         LinesAfter lines_after);
 
-// The notes as sentences, in the order the explanation gives them.
-std::vector<std::string> note_texts(const InputNotes& notes,
-                                    const Input& input);
+enum class NoteKind {
+  kBlankEdged,
+  kUnheld,
+  kArrowInSchema,
+  kLinesAfter,
+  kEmptyInput,
+  kNoDependencyBlock,
+  kNoDependencies,
+};
+
+struct NoteText {
+  NoteKind kind;
+  std::string text;
+};
+
+// The notes as sentences, each with its kind, in the order the
+// explanation gives them.
+std::vector<NoteText> note_texts(const InputNotes& notes, const Input& input);
 
 }  // namespace tiskorumo
 

@@ -4,10 +4,10 @@
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "frontend/name_display.h"
+#include "frontend/tableau_values.h"
 #include "frontend/text_layout.h"
 
 namespace tiskorumo {
@@ -106,38 +106,16 @@ void write_steps(Lines& section, const Input& input,
   section.add("");
 }
 
-// The values of the rows shown: a, or a number per column, in the order
-// the rows first hold them.
-class Values {
- public:
-  Values(const LosslessProblem& problem, const LosslessFacts& facts)
-      : facts_(facts), next_(problem.name_count, 0) {}
-  // Row r's value in every column, into values.
-  void of_row(std::uint32_t r, std::vector<std::string>& values) {
-    values.assign(next_.size(), std::string());
-    for (std::size_t k = facts_.row_begin[r]; k < facts_.row_begin[r + 1];
-         ++k) {
-      const AttributeId column = facts_.cell_column[k];
-      const std::uint32_t cls = facts_.cell_class[k];
-      if (cls == 0) {
-        values[column].assign(1, 'a');
-        continue;
-      }
-      auto [it, added] = numbers_.try_emplace(
-          (std::uint64_t{column} << 32) | cls, next_[column] + 1);
-      if (added) ++next_[column];
-      values[column] = number(it->second);
-    }
-    for (AttributeId column = 0; column < next_.size(); ++column) {
-      if (values[column].empty()) values[column] = number(++next_[column]);
-    }
+// Row r's values as the table shows them: a, or a number per column.
+void row_texts(TableauValues& values, std::uint32_t r,
+               std::vector<std::string>& texts) {
+  std::vector<std::uint32_t> numbers;
+  values.of_row(r, numbers);
+  texts.resize(numbers.size());
+  for (std::size_t c = 0; c < numbers.size(); ++c) {
+    texts[c] = numbers[c] == kValueA ? "a" : number(numbers[c]);
   }
-
- private:
-  const LosslessFacts& facts_;
-  std::vector<std::uint32_t> next_;  // per column: the numbers given
-  std::unordered_map<std::uint64_t, std::uint32_t> numbers_;  // per class
-};
+}
 
 void write_tableau(Lines& section, const LosslessProblem& problem,
                    const LosslessFacts& facts, bool all) {
@@ -152,7 +130,7 @@ void write_tableau(Lines& section, const LosslessProblem& problem,
       "", "");
   const std::size_t rows = facts.row_begin.size() - 1;
   const std::size_t shown = all ? rows : std::min(rows, kShownRows);
-  Values values(problem, facts);
+  TableauValues values(problem, facts);
   std::vector<std::vector<std::string>> table(shown);
   std::vector<std::string> names;
   std::vector<std::size_t> widths;
@@ -165,7 +143,7 @@ void write_tableau(Lines& section, const LosslessProblem& problem,
       widths.push_back(names.back().size());
     }
     for (std::uint32_t r = 0; r < shown; ++r) {
-      values.of_row(r, table[r]);
+      row_texts(values, r, table[r]);
       for (std::size_t c = 0; c < widths.size(); ++c) {
         widths[c] = std::max(widths[c], table[r][c].size());
       }
@@ -192,10 +170,10 @@ void write_tableau(Lines& section, const LosslessProblem& problem,
       section.add(line);
     }
   } else {
-    Values in_words(problem, facts);
+    TableauValues in_words(problem, facts);
     std::vector<std::string> row;
     for (std::uint32_t r = 0; r < shown; ++r) {
-      in_words.of_row(r, row);
+      row_texts(in_words, r, row);
       std::string text;
       std::size_t c = 0;
       for (; c < row.size() && (all || text.size() < kRowText); ++c) {

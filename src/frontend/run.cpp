@@ -31,6 +31,7 @@
 #include "frontend/explanation_writer.h"
 #include "frontend/input_notes.h"
 #include "frontend/input_reader.h"
+#include "frontend/json_writer.h"
 #include "frontend/lossless_writer.h"
 #include "frontend/report_writer.h"
 #include "frontend/verdict_stage.h"
@@ -75,12 +76,21 @@ constexpr std::string_view kHelpText[] = {
     "              chase's steps or its final tableau",
     "  --utf8      write the verdict in UTF-8 (by default ISO 8859-2, but",
     "              UTF-8 on a terminal whose locale uses it)",
+    "  --json      instead of the report, one JSON document with every fact:",
+    "              each dependency's status, the lost ones with their grown",
+    "              sets, missing names and rows, the repair, the notes; with",
+    "              --lossless the chase's answer, with --explain=all every",
+    "              derivation and trace (schema: doc/tiskorumo.schema.json)",
+    "  --status    exit with a status that tells the verdict: 0 preserving",
+    "              (and lossless, with --lossless), 6 not preserving, 7 not",
+    "              lossless, 8 neither",
     "  -h, --help  show this text",
     "  --version   show the version",
     "",
     "Exit status: 0 done; 1 no INPUT, or an unknown option; 2 INPUT cannot",
     "be read; 3 the report cannot be written, or would overwrite INPUT;",
-    "4 a dependency line without ->; 5 not enough memory.",
+    "4 a dependency line without ->; 5 not enough memory; with --status,",
+    "6 to 8 as above.",
     "",
     "Long options are taken by their full names only.",
     "",
@@ -358,7 +368,7 @@ ExitStatus run_files(const CommandLine& command, Console& console,
   // bound, so that a long tail costs little; not on a character device such
   // as a terminal, where they are yet to be typed.
   LinesAfter lines_after;
-  if (command.explain && read.problem == ReadProblem::kNone &&
+  if ((command.explain || command.json) && read.problem == ReadProblem::kNone &&
       !S_ISCHR(input_info->st_mode)) {
     lines_after = count_lines_after(input, read, kLinesAfterBound);
   }
@@ -374,17 +384,19 @@ ExitStatus run_files(const CommandLine& command, Console& console,
   }
 
   std::ostream& target = to_output_file ? output_file : console.out;
-  write_echo(target, read.input);
+  Verdicts verdicts;
+  if (!command.json) write_echo(target, read.input);
   // A target that failed takes no verdict, so a large run is not analysed
   // only to be reported as lost.
-  if (target && command.explain) {
+  if (target && (command.explain || command.json)) {
     // The verdict comes from the same decisions as the explanation.
     const Problem problem = make_problem(read.input);
     const ExplainLevel level =
         command.explain_all ? ExplainLevel::kAll : ExplainLevel::kBounded;
     ClosureCache closures(problem);
-    const Explanation explanation =
-        explain(problem, closures, limits_for(level));
+    const Explanation explanation = explain(
+        problem, closures,
+        command.json ? json_limits(command.explain_all) : limits_for(level));
     const InputNotes notes = gather_notes(read.input, problem, lines_after);
     LosslessProblem chased;
     LosslessFacts chase;
@@ -392,22 +404,31 @@ ExitStatus run_files(const CommandLine& command, Console& console,
       chased = make_lossless_problem(read.input);
       chase = decide_lossless(chased, LosslessDetail::kFacts);
     }
-    const VerdictEncoding encoding = verdict_encoding(command, console);
-    // Writing the explanation can still run out of memory: the report then
-    // goes back to where it stood before the verdict, so that no run that
-    // ends for want of memory leaves a verdict behind.
+    verdicts = {explanation.preserved(), !command.lossless || chase.lossless};
+    // Writing the explanation or the document can still run out of memory:
+    // the report then goes back to where it stood before the verdict (the
+    // document's start), so that no run that ends for want of memory
+    // leaves a verdict behind.
     const ReportMark mark =
         mark_report(target, to_output_file ? output.fd : console.out_fd);
     try {
-      write_verdict(target, explanation.preserved(), to_output_file, encoding);
-      if (command.lossless) {
-        write_lossless_verdict(target, chase.lossless, encoding);
-      }
-      write_explanation(target, read.input, problem, explanation, closures,
-                        notes, level);
-      if (command.lossless) {
-        write_lossless_explanation(target, read.input, chased, chase,
-                                   level == ExplainLevel::kAll);
+      if (command.json) {
+        const ChaseFacts facts{chased, chase};
+        write_json(target, read.input, problem, explanation, closures, notes,
+                   command.explain_all, command.lossless ? &facts : nullptr);
+      } else {
+        const VerdictEncoding encoding = verdict_encoding(command, console);
+        write_verdict(target, explanation.preserved(), to_output_file,
+                      encoding);
+        if (command.lossless) {
+          write_lossless_verdict(target, chase.lossless, encoding);
+        }
+        write_explanation(target, read.input, problem, explanation, closures,
+                          notes, level);
+        if (command.lossless) {
+          write_lossless_explanation(target, read.input, chased, chase,
+                                     level == ExplainLevel::kAll);
+        }
       }
     } catch (const std::bad_alloc&) {
       take_back(target, mark);
@@ -417,8 +438,9 @@ ExitStatus run_files(const CommandLine& command, Console& console,
       throw;
     }
   } else if (target) {
-    run_verdict_stage(std::move(read.input), target, to_output_file,
-                      verdict_encoding(command, console), command.lossless);
+    verdicts =
+        run_verdict_stage(std::move(read.input), target, to_output_file,
+                          verdict_encoding(command, console), command.lossless);
   }
 
   if (to_output_file) {
@@ -431,6 +453,9 @@ ExitStatus run_files(const CommandLine& command, Console& console,
   } else if (!console.out) {
     return messages.say_on_err(kCannotWriteStdoutMessage,
                                kExitOutputUnwritable);
+  }
+  if (command.status) {
+    return verdict_status(verdicts.preserving, verdicts.lossless);
   }
   return kExitDone;
 }

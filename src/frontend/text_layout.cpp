@@ -88,6 +88,10 @@ void Lines::flush() {
   text_.clear();
 }
 
+bool valid_utf8(std::string_view text) {
+  return utf8_characters(text) != SIZE_MAX;
+}
+
 std::size_t display_width(std::string_view text) {
   const std::size_t characters = utf8_characters(text);
   return characters == SIZE_MAX ? text.size() : characters;

@@ -48,6 +48,10 @@ class Lines {
 // Characters of text when it is valid UTF-8, bytes otherwise.
 std::size_t display_width(std::string_view text);
 
+// Whether text is valid UTF-8: no overlong form, surrogate or code point
+// past U+10FFFF.
+bool valid_utf8(std::string_view text);
+
 // Adds text wrapped to the width, the first line after first and the
 // others after rest. Lines break at blanks and after commas outside double
 // quotes; a word wider than a whole line is cut.

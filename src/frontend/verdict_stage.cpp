@@ -17,8 +17,9 @@ void run_verdict_stage(Decomposition& decomposition,
   write_verdict(target, procedure(decomposition, dependencies), to_output_file);
 }
 
-void run_verdict_stage(Input input, std::ostream& target, bool to_output_file,
-                       VerdictEncoding encoding, bool lossless) {
+Verdicts run_verdict_stage(Input input, std::ostream& target,
+                           bool to_output_file, VerdictEncoding encoding,
+                           bool lossless) {
   // The chase comes first, and its problem and state go before the
   // preservation problem is made, so that the two never take memory at
   // once.
@@ -32,8 +33,10 @@ void run_verdict_stage(Input input, std::ostream& target, bool to_output_file,
     // before it starts.
     const Input done = std::move(input);
   }
-  write_verdict(target, preserves(problem), to_output_file, encoding);
+  const Verdicts verdicts{preserves(problem), !lossless || is_lossless};
+  write_verdict(target, verdicts.preserving, to_output_file, encoding);
   if (lossless) write_lossless_verdict(target, is_lossless, encoding);
+  return verdicts;
 }
 
 }  // namespace tiskorumo

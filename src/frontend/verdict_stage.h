@@ -16,12 +16,19 @@ void run_verdict_stage(Decomposition& decomposition,
                        DependencyList& dependencies, std::ostream& target,
                        bool to_output_file);
 
+// The answers of a run; lossless is true when it was not asked.
+struct Verdicts {
+  bool preserving = true;
+  bool lossless = true;
+};
+
 // Decides the lists of input and writes the verdict line to target; with
 // lossless, decides whether the decomposition is lossless too and writes
 // that verdict's line after it, both once both are decided. The input is
 // let go before the search, which can then use its memory.
-void run_verdict_stage(Input input, std::ostream& target, bool to_output_file,
-                       VerdictEncoding encoding, bool lossless = false);
+Verdicts run_verdict_stage(Input input, std::ostream& target,
+                           bool to_output_file, VerdictEncoding encoding,
+                           bool lossless = false);
 
 }  // namespace tiskorumo
 

@@ -1,0 +1,40 @@
+// Writes the report as one JSON document instead of the text: the
+// sub-schemas, every dependency with its status, the lost ones with their
+// grown sets, missing names and two rows, the repair, the notes, and with
+// --lossless the chase's proof or counterexample. Written as it is made,
+// so a large input takes no more memory for it than a block of output.
+#ifndef TISKORUMO_FRONTEND_JSON_WRITER_H_
+#define TISKORUMO_FRONTEND_JSON_WRITER_H_
+
+#include <ostream>
+
+#include "analysis/closure_cache.h"
+#include "analysis/explanation.h"
+#include "analysis/input.h"
+#include "analysis/lossless_join.h"
+#include "analysis/problem.h"
+#include "frontend/input_notes.h"
+
+namespace tiskorumo {
+
+// What the document states: every lost dependency in full; with all, also
+// every derivation and every lost dependency's trace.
+ExplainLimits json_limits(bool all);
+
+// The chase's problem and facts, decided with LosslessDetail::kFacts, for
+// a document that answers --lossless too.
+struct ChaseFacts {
+  const LosslessProblem& problem;
+  const LosslessFacts& facts;
+};
+
+// Writes the document of input, whose problem is problem, and a final LF.
+// explanation was gathered within json_limits(all) with closures, which
+// the traces use; chase is null unless --lossless asks for it.
+void write_json(std::ostream& out, const Input& input, const Problem& problem,
+                const Explanation& explanation, ClosureCache& closures,
+                const InputNotes& notes, bool all, const ChaseFacts* chase);
+
+}  // namespace tiskorumo
+
+#endif  // TISKORUMO_FRONTEND_JSON_WRITER_H_
