@@ -19,8 +19,9 @@ CASES = [
     ("wrong.txt", 1, [
         ("Dependency preservation", 0, [
             "not dependency-preserving",
-            "Lost: C,D->E (line 5); the test's grown set lacks E.",
-            "Lost: B->D (line 6); the test's grown set lacks D.",
+            "Lost: C,D->E (line 5). From C,D the sub-schemas give only C,D, "
+            "without E.",
+            "Lost: B->D (line 6). From B the sub-schemas give only B, without D.",
             "  C,D,E (for line 5)",
             "  B,D (for line 6)",
         ]),

@@ -47,8 +47,11 @@ def preservation_output(document):
     dependencies = document["dependencies"]
     for lost in document["lost"]:
         dependency = dependencies[lost["dependency"]]
-        lines.append("Lost: %s; the test's grown set lacks %s." %
-                     (dependency_text(dependency), names(lost["missing"])))
+        grown = document["grown_sets"][lost["grown"]]
+        lines.append("Lost: %s. From %s the sub-schemas give only %s, "
+                     "without %s." %
+                     (dependency_text(dependency), names(dependency["left"]),
+                      names(grown), names(lost["missing"])))
     if document["repair"]:
         lines.append("Adding these sub-schemas would preserve them:")
         for added in document["repair"]:
