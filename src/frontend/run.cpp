@@ -96,6 +96,8 @@ constexpr std::string_view kHelpText[] = {
     "",
     "The manual page: man tiskorumo, once installed (cmake --install);",
     "before that, in the source folder: man -l build/release/tiskorumo.1",
+    "A grader for Gradescope built on --json, with notes for PrairieLearn",
+    "and CodeRunner: examples/grading/ in the source folder.",
 };
 
 std::optional<struct stat> stat_path(const std::string& path) {
