@@ -638,7 +638,13 @@ void PreservationSearch::add_grown_rule(std::uint32_t dep) {
     return;
   }
   grown_core_credit_ = options_.grown_core_trials;
-  if (core.size() < 2) return;
+  // A rule from one id would take the place of its single id's closure;
+  // where it has none, as the last level of a ladder of 1-name levels,
+  // whose closure under the known rules was found before any lemma, the
+  // rule spares every later probe the walk down the ladder.
+  if (core.empty() || (core.size() == 1 && proven_.has_unit_set(core[0]))) {
+    return;
+  }
   IdList members;
   for (AttributeId id : grown_.members) {
     if ((grown_.core_of[id] | groups) == groups) members.push_back(id);
