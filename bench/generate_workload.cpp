@@ -49,13 +49,14 @@
 //   chase-wide N W         W names L1..LW in every sub-schema {L, Xj, Xj+1}
 //                          for j < N, and L,Xj->Xj+1 for j from N-1 down to
 //                          1: left sides of W + 1 names; lossless
-//   subset-ladder N P      N+1 levels of 2 names and 16 names C that
-//                          nothing determines; sub-schemas of two adjacent
-//                          levels and C, level i -> each name of level i+1,
-//                          P probes level N and C_j -> first name of level
-//                          1, each C_j a different 8 names of C (repeating
-//                          past 12,870), and level N -> level 0 last; each
-//                          probe walks back over every level; positive
+//   subset-ladder N P [W]  N+1 levels of W names (2 if not given) and 16
+//                          names C that nothing determines; sub-schemas of
+//                          two adjacent levels and C, level i -> each name
+//                          of level i+1, P probes level N and C_j -> first
+//                          name of level 1, each C_j a different 8 names of
+//                          C (repeating past 12,870), and level N -> level
+//                          0 last; each probe walks back over every level;
+//                          positive
 //   scan-look M P          sub-schemas {vj, aj, t} and {aj, yj} for j < M,
 //                          and R of s, every vj, 16 names C and zz;
 //                          aj -> yj, vj -> yj, P probes s,e and C_j -> v0,
@@ -622,32 +623,34 @@ std::vector<std::string> subset(char prefix, unsigned mask) {
   return names;
 }
 
-std::string subset_ladder(int n, int probes) {
+std::string subset_ladder(int n, int probes, int width) {
   const std::vector<std::string> all = subset('u', 0xffff);
   std::string out;
   for (int i = 0; i < n; ++i) {
-    std::vector<std::string> names = level('l', i, 2);
-    for (const std::string& name : level('l', i + 1, 2)) names.push_back(name);
+    std::vector<std::string> names = level('l', i, width);
+    for (const std::string& name : level('l', i + 1, width)) {
+      names.push_back(name);
+    }
     names.insert(names.end(), all.begin(), all.end());
     append_names(out, names);
     out += '\n';
   }
   out += '\n';
   for (int i = 0; i < n; ++i) {
-    for (const std::string& name : level('l', i + 1, 2)) {
-      append_line(out, level('l', i, 2), {name});
+    for (const std::string& name : level('l', i + 1, width)) {
+      append_line(out, level('l', i, width), {name});
     }
   }
   const std::vector<unsigned> masks = subsets_of_16();
   for (int j = 0; j < probes; ++j) {
-    std::vector<std::string> left = level('l', n, 2);
+    std::vector<std::string> left = level('l', n, width);
     for (const std::string& name :
          subset('u', masks[static_cast<std::size_t>(j) % masks.size()])) {
       left.push_back(name);
     }
-    append_line(out, left, {level('l', 1, 2).front()});
+    append_line(out, left, {level('l', 1, width).front()});
   }
-  append_line(out, level('l', n, 2), level('l', 0, 2));
+  append_line(out, level('l', n, width), level('l', 0, width));
   return out;
 }
 
@@ -772,7 +775,7 @@ int usage() {
       "memo-chain N M | undetermined D | clusters K D | lost-names N |\n"
       "ab-chain N | repeat N | chase-rows N | chase-chain N | chase-wide N W "
       "|\n"
-      "subset-ladder N P | scan-look M P | one-name N positive|lost |\n"
+      "subset-ladder N P [W] | scan-look M P | one-name N positive|lost |\n"
       "wide-name N | wide-walk M [halves]\n",
       stderr);
   return 1;
@@ -818,7 +821,8 @@ int main(int argc, char** argv) {
   } else if (kind == "chase-wide" && argc >= 4) {
     out = chase_wide(std::atoi(argv[2]), std::atoi(argv[3]));
   } else if (kind == "subset-ladder" && argc >= 4) {
-    out = subset_ladder(std::atoi(argv[2]), std::atoi(argv[3]));
+    out = subset_ladder(std::atoi(argv[2]), std::atoi(argv[3]),
+                        argc >= 5 ? std::max(1, std::atoi(argv[4])) : 2);
   } else if (kind == "scan-look" && argc >= 4) {
     out = scan_look(std::atoi(argv[2]), std::atoi(argv[3]));
   } else if (kind == "wide-name" && argc >= 3) {

@@ -383,6 +383,8 @@ void worst_rows(const Setup& setup, Results& results,
     const char* full;
   } kShapes[] = {
       {"subset ladder", "subset-ladder-3000", "subset-ladder-6000"},
+      {"subset ladder, 1-name levels", "subset-ladder1-4000",
+       "subset-ladder1-8000"},
       {"scan look", "scan-look-4250", "scan-look-8500"},
       {"wide name", "wide-name-7500", "wide-name-15000"},
       {"wide walk", "wide-walk-8000", "wide-walk-16000"},
@@ -702,6 +704,8 @@ std::vector<Workload> workloads() {
       {"chase-wide-2000", {"chase-wide", "2000", "200"}},
       {"subset-ladder-3000", {"subset-ladder", "3000", "3000"}},
       {"subset-ladder-6000", {"subset-ladder", "6000", "6000"}},
+      {"subset-ladder1-4000", {"subset-ladder", "4000", "4000", "1"}},
+      {"subset-ladder1-8000", {"subset-ladder", "8000", "8000", "1"}},
       {"scan-look-4250", {"scan-look", "4250", "4250"}},
       {"scan-look-8500", {"scan-look", "8500", "8500"}},
       {"wide-name-7500", {"wide-name", "7500"}},

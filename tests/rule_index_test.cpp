@@ -141,6 +141,28 @@ TEST(RuleIndexTest, RuleToASetTestsTheTargetFirst) {
     EXPECT_FALSE(run.reached_bound) << "no bound was given";
   }
   {
+    // The bound's rule fires from 0 and 2, reached from start ids 0 and 1;
+    // the core recorded names those two groups, not start id 3's.
+    RuleSides sides;
+    RuleIndex index(6, &sides);
+    std::uint32_t set = index.add_set(IdList{0, 1, 2, 3, 4});
+    index.add_rule(IdList{1}, IdList{2});
+    index.add_set_rule(IdList{0, 2}, set);
+    RunLimits limits;
+    limits.bound = set;
+    limits.keep_cores = true;
+    ClosureRun run;
+    index.start(run, IdList{4}, limits);
+    for (AttributeId id : {0, 1, 3}) {
+      run.core_source = std::uint64_t{1} << id;
+      add_to_run(run, id);
+    }
+    run.core_source = 0;
+    EXPECT_TRUE(index.propagate(run));
+    EXPECT_TRUE(run.reached_bound);
+    EXPECT_EQ(run.bound_core, std::uint64_t{0b11});
+  }
+  {
     // The first set lacks 5 and is walked; the second holds what is then
     // lacking, 5, and adds that alone.
     RuleSides sides;

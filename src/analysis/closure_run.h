@@ -59,6 +59,9 @@ struct ClosureRun {
   std::size_t lacking_from = 0;
   std::size_t missing = 0;  // target ids not yet in the set
   bool reached_bound = false;
+  // When limits.keep_cores, the core_source of the first rule to the bound
+  // that fired: the start ids of those groups have the bound as closure.
+  std::uint64_t bound_core = 0;
   std::uint32_t generation = 0;  // of the index's scans, taken by start
   std::size_t visits = 0;        // rules looked at in this run
   bool aborted = false;          // past the visit limit

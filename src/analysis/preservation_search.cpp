@@ -663,8 +663,15 @@ bool PreservationSearch::look(std::uint32_t schema) {
         }
       }
     } else if (look_.reached_bound) {
-      // closure(z ∩ r) holds the bound, and lies within it.
-      dependencies_and_closures_.add_set_rule(start_, bound_set_);
+      // closure(z ∩ r) holds the bound, and lies within it; the start ids
+      // that led to the bound's rule have it as closure too. Without the
+      // core, every later look that fired this rule took all of the start
+      // as the reason of its gain, a probe's own names with it.
+      IdSpan core =
+          core_part(start_, look_.limits.keep_cores ? look_.bound_core
+                                                    : ~std::uint64_t{0});
+      dependencies_and_closures_.add_set_rule(
+          start_, bound_set_, core.size() < start_.size() ? core : IdSpan());
     } else if (reached && options_.widest_set_rules &&
                look_.widest_set != kNoSet &&
                look_.widest_size >= options_.widest_set_size) {
@@ -816,7 +823,13 @@ void PreservationSearch::add_grown_rule(std::uint32_t dep) {
     return;
   }
   grown_core_credit_ = options_.grown_core_trials;
-  if (core.size() < 2) return;
+  // A rule from one id would take the place of its single id's closure;
+  // where it has none, as the last level of a ladder of 1-name levels,
+  // whose closure under the known rules was found before any lemma, the
+  // rule spares every later probe the walk down the ladder.
+  if (core.empty() || (core.size() == 1 && proven_.has_unit_set(core[0]))) {
+    return;
+  }
   IdList members;
   for (AttributeId id : grown_.members) {
     if ((grown_.core_of[id] | groups) == groups) members.push_back(id);

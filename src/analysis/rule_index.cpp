@@ -138,7 +138,10 @@ bool RuleIndex::holds_lacking(IdSpan members, ClosureRun& run) {
 }
 
 void RuleIndex::fire_set(std::uint32_t set, ClosureRun& run) {
-  if (set == run.limits.bound) run.reached_bound = true;
+  if (set == run.limits.bound && !run.reached_bound) {
+    run.reached_bound = true;
+    run.bound_core = run.core_source;
+  }
   // Many rules may lead to one set; it is walked once a run.
   if (sets_added_.marked(set)) return;
   IdSpan members = sets_[set];
@@ -206,6 +209,7 @@ void RuleIndex::start(ClosureRun& run, IdSpan target, const RunLimits& limits) {
   for (AttributeId id : target) set_bit(run.in_target, id);
   run.missing = target.size();
   run.reached_bound = false;
+  run.bound_core = 0;
   run.widest_set = kNoSet;
   run.widest_size = 0;
   run.widest_core = 0;
