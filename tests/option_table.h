@@ -41,6 +41,7 @@ inline constexpr SwitchField kSwitches[] = {
     {"widest_set_rules", &SearchOptions::widest_set_rules},
     {"tighten_bound", &SearchOptions::tighten_bound},
     {"grown_set_rules", &SearchOptions::grown_set_rules},
+    {"decide_together", &SearchOptions::decide_together},
 };
 inline constexpr SizeField kSizes[] = {
     {"look_slack", &SearchOptions::look_slack, SIZE_MAX},

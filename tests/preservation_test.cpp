@@ -74,6 +74,11 @@ TEST(PreservationTest, Cases) {
       // C->A is preserved as well: back through both sub-schemas.
       {"A,B\nB,C\n\nA->B\nB->C\nA->C\nC->A\n", true},
       {"A,B\nB,C\nD\n\nA->B\nB->C\nA->C\nC->D\nA->D\n", false},
+      // Dependencies in a row with one left side: all preserved, one of
+      // them lost after one preserved, and one within a sub-schema.
+      {"A,B\nB,C\n\nA->B\nB->C\nA->C\nA->B,C\nA->C\n", true},
+      {"A,B\nB,C\nD\n\nA->B\nB->C\nA->C,B\nA->D\nA->C\n", false},
+      {"A,B\nB,C\nA,D\n\nA->B\nB->C\nA->D\nA->C\nA->D\n", true},
       // The order of sub-schemas changes only the work, not the verdict.
       {ring(12, false), true},
       {ring(12, true), true},

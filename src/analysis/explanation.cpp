@@ -39,8 +39,16 @@ Explanation explain(const Problem& problem, ClosureCache& closures,
     // The distinct grown sets by their hash, as numbers in grown_sets.
     NumberSlots grown_by_hash;
     bool keeping = true;
+    // The run of dependencies with one left side that dep is in, and
+    // whether it was found preserved as one.
+    std::uint32_t run_end = 0;
+    bool together = false;
     for (std::uint32_t dep = 0; dep < count; ++dep) {
-      if (search.decide(dep)) {
+      if (dep >= run_end) {
+        run_end = options.decide_together ? same_left_end(deps, dep) : dep + 1;
+        together = run_end - dep >= 2 && search.decide_together(dep, run_end);
+      }
+      if (together || search.decide(dep)) {
         preserved[dep] = true;
         continue;
       }

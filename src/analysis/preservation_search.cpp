@@ -809,9 +809,9 @@ IdSpan PreservationSearch::core_part(IdSpan start, std::uint64_t groups) {
 // walked its 1,500 names by one lemma a level, where the probes after the
 // first now get them by one rule, which a probe's own names no longer keep
 // from the others.
-void PreservationSearch::add_grown_rule(std::uint32_t dep) {
+void PreservationSearch::add_grown_rule(IdSpan right) {
   std::uint64_t groups = 0;
-  for (AttributeId id : problem_.dependencies.right(dep)) {
+  for (AttributeId id : right) {
     groups |= grown_.core_of[id];
   }
   IdSpan core = core_part(left_, groups);
@@ -893,10 +893,51 @@ void PreservationSearch::unlimit() {
   }
 }
 
+std::uint32_t same_left_end(const RuleSides& dependencies,
+                            std::uint32_t first) {
+  const IdSpan left = dependencies.left(first);
+  std::uint32_t end = first + 1;
+  while (end < dependencies.size() &&
+         std::ranges::equal(dependencies.left(end), left)) {
+    ++end;
+  }
+  return end;
+}
+
 bool PreservationSearch::decide(std::uint32_t dep) {
   derivable_ = UINT32_MAX;
   if (settled_[dep]) return true;
-  left_ = problem_.dependencies.left(dep);
+  const bool preserved =
+      decide_target(problem_.dependencies.left(dep),
+                    problem_.dependencies.right(dep), dep, dep + 1);
+  if (preserved) derivable_ = dep;
+  return preserved;
+}
+
+bool PreservationSearch::decide_together(std::uint32_t first,
+                                         std::uint32_t last) {
+  assert(first < last && last <= problem_.dependencies.size());
+  derivable_ = UINT32_MAX;
+  group_target_.clear();
+  for (std::uint32_t dep = first; dep < last; ++dep) {
+    assert(std::ranges::equal(problem_.dependencies.left(dep),
+                              problem_.dependencies.left(first)));
+    if (settled_[dep]) continue;
+    IdSpan right = problem_.dependencies.right(dep);
+    group_target_.insert(group_target_.end(), right.begin(), right.end());
+  }
+  if (group_target_.empty()) return true;
+  std::sort(group_target_.begin(), group_target_.end());
+  group_target_.erase(std::unique(group_target_.begin(), group_target_.end()),
+                      group_target_.end());
+  return decide_target(problem_.dependencies.left(first), group_target_, first,
+                       last);
+}
+
+bool PreservationSearch::decide_target(IdSpan left, IdSpan target,
+                                       std::uint32_t first,
+                                       std::uint32_t last) {
+  left_ = left;
   if (options_.memoize) memoize(left_);
   bounded_ = false;
   bound_exact_ = false;
@@ -921,7 +962,7 @@ bool PreservationSearch::decide(std::uint32_t dep) {
   // keeping them once grown_core_trials in a row needed all of X.
   limits.keep_cores = options_.grown_set_rules && grown_core_credit_ > 0 &&
                       keep_cores(left_.size());
-  proven_.start(grown_, problem_.dependencies.right(dep), limits);
+  proven_.start(grown_, target, limits);
   grown_.pause_at = options_.known_pause;
   known_step_ = options_.known_pause;
   looks_.clear();
@@ -929,14 +970,13 @@ bool PreservationSearch::decide(std::uint32_t dep) {
   add_start(grown_, left_);
   grown_.source = encode({ReasonKind::kStart, kBaseReason});
   for (AttributeId id : base_) add_to_run(grown_, id);
-  const bool preserved = search(dep);
-  if (preserved && grown_.limits.keep_cores) add_grown_rule(dep);
+  const bool preserved = search(first, last);
+  if (preserved && grown_.limits.keep_cores) add_grown_rule(target);
   unlimit();
-  if (preserved) derivable_ = dep;
   return preserved;
 }
 
-bool PreservationSearch::search(std::uint32_t dep) {
+bool PreservationSearch::search(std::uint32_t first, std::uint32_t last) {
   // What proven_ alone gives adds nothing to proven_.
   if (proven_.propagate(grown_)) return true;
   if (grown_.saturated) return false;
@@ -1003,7 +1043,11 @@ bool PreservationSearch::search(std::uint32_t dep) {
       grown_.pause_at = allowance(grown_.processed, 1, known_step_);
     }
     if (grown_.missing == 0 || proven_.propagate(grown_)) {
-      if (options_.apply_proven) proven_.add_shared(dep);
+      if (options_.apply_proven) {
+        for (std::uint32_t dep = first; dep < last; ++dep) {
+          if (!settled_[dep]) proven_.add_shared(dep);
+        }
+      }
       return true;
     }
     if (grown_.saturated) return false;

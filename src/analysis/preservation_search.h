@@ -71,6 +71,12 @@ struct SearchOptions {
   // ones from the ids of X that the right side needs to what of the grown
   // set those give, when that is fewer ids than X (see core_min_start).
   bool grown_set_rules = true;
+  // Dependencies in a row with one left side are decided by one search
+  // whose target is all their right sides, and one by one only when it
+  // fails: on the 2-name ladder of 2,000 levels, whose probes share their
+  // left side and each walked down the ladder again, that took 2.02 G
+  // instructions to 0.04 G; a lost one in the row costs one search more.
+  bool decide_together = true;
   // Keep what a derivation needs: why each id joined a grown set, what each
   // look gave, where each lemma came from. Single ids' closures are then
   // stored only where found all at once, with how they were reached.
@@ -171,6 +177,10 @@ struct SearchOptions {
 
 inline constexpr std::uint32_t kNoSchema = UINT32_MAX;
 
+// The end of the run of dependencies from first on whose left side is
+// first's.
+std::uint32_t same_left_end(const RuleSides& dependencies, std::uint32_t first);
+
 class PreservationSearch {
  public:
   // problem must outlive the search.
@@ -180,6 +190,10 @@ class PreservationSearch {
   // side. Decide the dependencies in order: every one shown preserved
   // speeds up the later ones.
   bool decide(std::uint32_t dep);
+  // Whether the grown set of the left side that dependencies first to
+  // last - 1 share holds all their right sides; false says nothing of any
+  // one of them. Derives nothing.
+  bool decide_together(std::uint32_t first, std::uint32_t last);
 
   // The sub-schema that holds dependency dep whole, making it preserved
   // outright, or kNoSchema. Known in explain mode.
@@ -275,7 +289,9 @@ class PreservationSearch {
   bool in_some_schema(AttributeId id) const;
   void limit_by_bound(RunLimits& limits);
   void unlimit();
-  bool search(std::uint32_t dep);
+  bool decide_target(IdSpan left, IdSpan target, std::uint32_t first,
+                     std::uint32_t last);
+  bool search(std::uint32_t first, std::uint32_t last);
   void count_bound(std::uint32_t schema);
   void touch(std::uint32_t schema);
   void note_joined();
@@ -296,7 +312,7 @@ class PreservationSearch {
   // Adds gained_ to z after a look at schema, with core as the groups of
   // z's cores that they need.
   void take_gains(std::uint32_t schema, std::uint64_t core);
-  void add_grown_rule(std::uint32_t dep);
+  void add_grown_rule(IdSpan right);
   void memoize(IdSpan ids);
 
   const Problem& problem_;       // fixed
@@ -441,6 +457,7 @@ class PreservationSearch {
   };
   std::vector<LookRecord> looks_;  // scratch
   IdList look_ids_;                // scratch
+  IdList group_target_;            // scratch: decide_together's target
 };
 
 }  // namespace tiskorumo
