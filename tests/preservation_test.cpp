@@ -79,6 +79,9 @@ TEST(PreservationTest, Cases) {
       {"A,B\nB,C\n\nA->B\nB->C\nA->C\nA->B,C\nA->C\n", true},
       {"A,B\nB,C\nD\n\nA->B\nB->C\nA->C,B\nA->D\nA->C\n", false},
       {"A,B\nB,C\nA,D\n\nA->B\nB->C\nA->D\nA->C\nA->D\n", true},
+      // The same, their left side shared with dependencies between them.
+      {"A,B\nB,C\n\nA->C\nB->C\nA->B\nC->C\nA->B,C\n", true},
+      {"A,B\nB,C\nD\n\nA->C\nB->C\nA->D\nC->B\nA->B\n", false},
       // The order of sub-schemas changes only the work, not the verdict.
       {ring(12, false), true},
       {ring(12, true), true},

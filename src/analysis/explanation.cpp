@@ -5,20 +5,11 @@
 
 #include "analysis/derivation_builder.h"
 #include "analysis/hash_mix.h"
+#include "analysis/left_side_groups.h"
 #include "analysis/number_slots.h"
 #include "analysis/rule_index.h"
 
 namespace tiskorumo {
-
-namespace {
-
-std::uint64_t hash_ids(IdSpan ids) {
-  std::uint64_t h = ids.size();
-  for (AttributeId id : ids) h = hash_mix(h, id);
-  return hash_finish(h);
-}
-
-}  // namespace
 
 Explanation explain(const Problem& problem, ClosureCache& closures,
                     const ExplainLimits& limits, SearchOptions options) {
@@ -39,16 +30,9 @@ Explanation explain(const Problem& problem, ClosureCache& closures,
     // The distinct grown sets by their hash, as numbers in grown_sets.
     NumberSlots grown_by_hash;
     bool keeping = true;
-    // The run of dependencies with one left side that dep is in, and
-    // whether it was found preserved as one.
-    std::uint32_t run_end = 0;
-    bool together = false;
+    LeftSideGroups groups(search, deps, options.decide_together);
     for (std::uint32_t dep = 0; dep < count; ++dep) {
-      if (dep >= run_end) {
-        run_end = options.decide_together ? same_left_end(deps, dep) : dep + 1;
-        together = run_end - dep >= 2 && search.decide_together(dep, run_end);
-      }
-      if (together || search.decide(dep)) {
+      if (groups.decide(dep)) {
         preserved[dep] = true;
         continue;
       }
@@ -65,10 +49,10 @@ Explanation explain(const Problem& problem, ClosureCache& closures,
         const IdList grown = search.grown_set();
         const IdLists& sets = explanation.grown_sets;
         grown_by_hash.make_room(sets.size(), [&sets](std::uint32_t set) {
-          return hash_ids(sets[set]);
+          return hash_id_list(sets[set]);
         });
         const std::size_t slot =
-            grown_by_hash.find(hash_ids(grown), [&](std::uint32_t set) {
+            grown_by_hash.find(hash_id_list(grown), [&](std::uint32_t set) {
               return std::ranges::equal(sets[set], grown);
             });
         lost.grown = grown_by_hash[slot];

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "analysis/ids.h"
+
 namespace tiskorumo {
 
 // The state h with the word v folded in.
@@ -16,6 +18,13 @@ inline std::uint64_t hash_mix(std::uint64_t h, std::uint64_t v) {
 
 // The hash of state h, its high half folded onto the low one.
 inline std::uint64_t hash_finish(std::uint64_t h) { return h ^ (h >> 32); }
+
+// The hash of a list of ids, its length included.
+inline std::uint64_t hash_id_list(IdSpan ids) {
+  std::uint64_t h = ids.size();
+  for (AttributeId id : ids) h = hash_mix(h, id);
+  return hash_finish(h);
+}
 
 }  // namespace tiskorumo
 

@@ -1,5 +1,7 @@
 #include "analysis/preservation.h"
 
+#include "analysis/left_side_groups.h"
+
 namespace tiskorumo {
 
 bool procedure(const Decomposition& decomposition,
@@ -10,16 +12,9 @@ bool procedure(const Decomposition& decomposition,
 bool preserves(const Problem& problem, const SearchOptions& options) {
   PreservationSearch search(problem, options);
   const auto count = static_cast<std::uint32_t>(problem.dependencies.size());
-  for (std::uint32_t first = 0; first < count;) {
-    const std::uint32_t end = options.decide_together
-                                  ? same_left_end(problem.dependencies, first)
-                                  : first + 1;
-    if (end - first < 2 || !search.decide_together(first, end)) {
-      for (std::uint32_t dep = first; dep < end; ++dep) {
-        if (!search.decide(dep)) return false;
-      }
-    }
-    first = end;
+  LeftSideGroups groups(search, problem.dependencies, options.decide_together);
+  for (std::uint32_t dep = 0; dep < count; ++dep) {
+    if (!groups.decide(dep)) return false;
   }
   return true;
 }

@@ -893,35 +893,23 @@ void PreservationSearch::unlimit() {
   }
 }
 
-std::uint32_t same_left_end(const RuleSides& dependencies,
-                            std::uint32_t first) {
-  const IdSpan left = dependencies.left(first);
-  std::uint32_t end = first + 1;
-  while (end < dependencies.size() &&
-         std::ranges::equal(dependencies.left(end), left)) {
-    ++end;
-  }
-  return end;
-}
-
 bool PreservationSearch::decide(std::uint32_t dep) {
   derivable_ = UINT32_MAX;
   if (settled_[dep]) return true;
   const bool preserved =
       decide_target(problem_.dependencies.left(dep),
-                    problem_.dependencies.right(dep), dep, dep + 1);
+                    problem_.dependencies.right(dep), {&dep, 1});
   if (preserved) derivable_ = dep;
   return preserved;
 }
 
-bool PreservationSearch::decide_together(std::uint32_t first,
-                                         std::uint32_t last) {
-  assert(first < last && last <= problem_.dependencies.size());
+bool PreservationSearch::decide_together(std::span<const std::uint32_t> deps) {
+  assert(!deps.empty());
   derivable_ = UINT32_MAX;
   group_target_.clear();
-  for (std::uint32_t dep = first; dep < last; ++dep) {
+  for (std::uint32_t dep : deps) {
     assert(std::ranges::equal(problem_.dependencies.left(dep),
-                              problem_.dependencies.left(first)));
+                              problem_.dependencies.left(deps.front())));
     if (settled_[dep]) continue;
     IdSpan right = problem_.dependencies.right(dep);
     group_target_.insert(group_target_.end(), right.begin(), right.end());
@@ -930,13 +918,12 @@ bool PreservationSearch::decide_together(std::uint32_t first,
   std::sort(group_target_.begin(), group_target_.end());
   group_target_.erase(std::unique(group_target_.begin(), group_target_.end()),
                       group_target_.end());
-  return decide_target(problem_.dependencies.left(first), group_target_, first,
-                       last);
+  return decide_target(problem_.dependencies.left(deps.front()), group_target_,
+                       deps);
 }
 
 bool PreservationSearch::decide_target(IdSpan left, IdSpan target,
-                                       std::uint32_t first,
-                                       std::uint32_t last) {
+                                       std::span<const std::uint32_t> deps) {
   left_ = left;
   if (options_.memoize) memoize(left_);
   bounded_ = false;
@@ -970,13 +957,13 @@ bool PreservationSearch::decide_target(IdSpan left, IdSpan target,
   add_start(grown_, left_);
   grown_.source = encode({ReasonKind::kStart, kBaseReason});
   for (AttributeId id : base_) add_to_run(grown_, id);
-  const bool preserved = search(first, last);
+  const bool preserved = search(deps);
   if (preserved && grown_.limits.keep_cores) add_grown_rule(target);
   unlimit();
   return preserved;
 }
 
-bool PreservationSearch::search(std::uint32_t first, std::uint32_t last) {
+bool PreservationSearch::search(std::span<const std::uint32_t> deps) {
   // What proven_ alone gives adds nothing to proven_.
   if (proven_.propagate(grown_)) return true;
   if (grown_.saturated) return false;
@@ -1044,7 +1031,7 @@ bool PreservationSearch::search(std::uint32_t first, std::uint32_t last) {
     }
     if (grown_.missing == 0 || proven_.propagate(grown_)) {
       if (options_.apply_proven) {
-        for (std::uint32_t dep = first; dep < last; ++dep) {
+        for (std::uint32_t dep : deps) {
           if (!settled_[dep]) proven_.add_shared(dep);
         }
       }

@@ -34,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -71,11 +72,13 @@ struct SearchOptions {
   // ones from the ids of X that the right side needs to what of the grown
   // set those give, when that is fewer ids than X (see core_min_start).
   bool grown_set_rules = true;
-  // Dependencies in a row with one left side are decided by one search
-  // whose target is all their right sides, and one by one only when it
-  // fails: on the 2-name ladder of 2,000 levels, whose probes share their
-  // left side and each walked down the ladder again, that took 2.02 G
-  // instructions to 0.04 G; a lost one in the row costs one search more.
+  // Dependencies with one left side, wherever they stand, are decided by
+  // one search whose target is all their right sides, and one by one only
+  // when it fails (see LeftSideGroups): on the 2-name ladder of 2,000
+  // levels, whose probes share their left side and each walked down the
+  // ladder again, that took 2.02 G instructions to 0.04 G, and the
+  // undetermined names and clusters 35% and 47% fewer; a group with a lost
+  // dependency costs one search more (pair ring +9%).
   bool decide_together = true;
   // Keep what a derivation needs: why each id joined a grown set, what each
   // look gave, where each lemma came from. Single ids' closures are then
@@ -177,10 +180,6 @@ struct SearchOptions {
 
 inline constexpr std::uint32_t kNoSchema = UINT32_MAX;
 
-// The end of the run of dependencies from first on whose left side is
-// first's.
-std::uint32_t same_left_end(const RuleSides& dependencies, std::uint32_t first);
-
 class PreservationSearch {
  public:
   // problem must outlive the search.
@@ -190,10 +189,10 @@ class PreservationSearch {
   // side. Decide the dependencies in order: every one shown preserved
   // speeds up the later ones.
   bool decide(std::uint32_t dep);
-  // Whether the grown set of the left side that dependencies first to
-  // last - 1 share holds all their right sides; false says nothing of any
-  // one of them. Derives nothing.
-  bool decide_together(std::uint32_t first, std::uint32_t last);
+  // Whether the grown set of the left side that the dependencies deps share
+  // holds all their right sides; false says nothing of any one of them.
+  // Derives nothing.
+  bool decide_together(std::span<const std::uint32_t> deps);
 
   // The sub-schema that holds dependency dep whole, making it preserved
   // outright, or kNoSchema. Known in explain mode.
@@ -289,9 +288,9 @@ class PreservationSearch {
   bool in_some_schema(AttributeId id) const;
   void limit_by_bound(RunLimits& limits);
   void unlimit();
-  bool decide_target(IdSpan left, IdSpan target, std::uint32_t first,
-                     std::uint32_t last);
-  bool search(std::uint32_t first, std::uint32_t last);
+  bool decide_target(IdSpan left, IdSpan target,
+                     std::span<const std::uint32_t> deps);
+  bool search(std::span<const std::uint32_t> deps);
   void count_bound(std::uint32_t schema);
   void touch(std::uint32_t schema);
   void note_joined();

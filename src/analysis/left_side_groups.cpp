@@ -1,0 +1,61 @@
+#include "analysis/left_side_groups.h"
+
+#include <algorithm>
+
+#include "analysis/hash_mix.h"
+#include "analysis/number_slots.h"
+
+namespace tiskorumo {
+
+std::vector<std::uint32_t> next_with_same_left(const RuleSides& dependencies) {
+  const auto count = static_cast<std::uint32_t>(dependencies.size());
+  std::vector<std::uint32_t> next(count, kNoNext);
+  std::vector<std::uint32_t> last;  // per distinct left side, its latest
+  NumberSlots sides;
+  const auto hash_of = [&](std::uint32_t side) {
+    return hash_id_list(dependencies.left(last[side]));
+  };
+  for (std::uint32_t dep = 0; dep < count; ++dep) {
+    const IdSpan left = dependencies.left(dep);
+    sides.make_room(last.size(), hash_of);
+    const std::size_t slot =
+        sides.find(hash_id_list(left), [&](std::uint32_t side) {
+          return std::ranges::equal(dependencies.left(last[side]), left);
+        });
+    const std::uint32_t side = sides[slot];
+    if (side == NumberSlots::kFree) {
+      sides.set(slot, static_cast<std::uint32_t>(last.size()));
+      last.push_back(dep);
+    } else {
+      next[last[side]] = dep;
+      last[side] = dep;
+    }
+  }
+  return next;
+}
+
+LeftSideGroups::LeftSideGroups(PreservationSearch& search,
+                               const RuleSides& dependencies, bool together)
+    : search_(search) {
+  if (!together) return;
+  next_ = next_with_same_left(dependencies);
+  tried_.assign(next_.size(), false);
+  preserved_.assign(next_.size(), false);
+}
+
+bool LeftSideGroups::decide(std::uint32_t dep) {
+  if (next_.empty()) return search_.decide(dep);
+  if (!tried_[dep]) {
+    group_.clear();
+    for (std::uint32_t d = dep; d != kNoNext; d = next_[d]) {
+      group_.push_back(d);
+      tried_[d] = true;
+    }
+    if (group_.size() >= 2 && search_.decide_together(group_)) {
+      for (std::uint32_t d : group_) preserved_[d] = true;
+    }
+  }
+  return preserved_[dep] || search_.decide(dep);
+}
+
+}  // namespace tiskorumo

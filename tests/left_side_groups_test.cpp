@@ -1,0 +1,38 @@
+#include "analysis/left_side_groups.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/problem.h"
+#include "escaped.h"
+#include "list_builders.h"
+
+namespace tiskorumo {
+namespace {
+
+TEST(LeftSideGroupsTest, NextWithSameLeft) {
+  const struct {
+    std::string input;
+    std::vector<std::uint32_t> next;
+  } kCases[] = {
+      {"A,B\n\n", {}},
+      {"A,B\n\nA->B\n", {kNoNext}},
+      // Apart, in a row, and a left side that only begins like another.
+      {"A,B,C,D\n\nA->B\nB->C\nA->C\nA,B->C\nA->D\nB->A\n",
+       {2, 5, 4, kNoNext, kNoNext, kNoNext}},
+      // One left side written in two orders.
+      {"A,B,C\n\nA,B->C\nB,A->C\nB->A\n", {1, kNoNext, kNoNext}},
+  };
+  for (const auto& c : kCases) {
+    ReadLists lists = parse_sorted(c.input);
+    const Problem problem =
+        make_problem(lists.decomposition, lists.dependencies);
+    EXPECT_EQ(next_with_same_left(problem.dependencies), c.next)
+        << escaped(c.input);
+  }
+}
+
+}  // namespace
+}  // namespace tiskorumo
