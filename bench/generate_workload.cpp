@@ -57,6 +57,8 @@
 //                          C (repeating past 12,870), and level N -> level
 //                          0 last; each probe walks back over every level;
 //                          positive
+//   subset-ladder N P W one  the same with each C_j one name of C, so that
+//                          with one-name levels a look starts from two ids
 //   scan-look M P          sub-schemas {vj, aj, t} and {aj, yj} for j < M,
 //                          and R of s, every vj, 16 names C and zz;
 //                          aj -> yj, vj -> yj, P probes s,e and C_j -> v0,
@@ -623,7 +625,7 @@ std::vector<std::string> subset(char prefix, unsigned mask) {
   return names;
 }
 
-std::string subset_ladder(int n, int probes, int width) {
+std::string subset_ladder(int n, int probes, int width, bool one) {
   const std::vector<std::string> all = subset('u', 0xffff);
   std::string out;
   for (int i = 0; i < n; ++i) {
@@ -644,8 +646,10 @@ std::string subset_ladder(int n, int probes, int width) {
   const std::vector<unsigned> masks = subsets_of_16();
   for (int j = 0; j < probes; ++j) {
     std::vector<std::string> left = level('l', n, width);
-    for (const std::string& name :
-         subset('u', masks[static_cast<std::size_t>(j) % masks.size()])) {
+    const unsigned mask =
+        one ? 1u << (j % 16)
+            : masks[static_cast<std::size_t>(j) % masks.size()];
+    for (const std::string& name : subset('u', mask)) {
       left.push_back(name);
     }
     append_line(out, left, {level('l', 1, width).front()});
@@ -775,7 +779,8 @@ int usage() {
       "memo-chain N M | undetermined D | clusters K D | lost-names N |\n"
       "ab-chain N | repeat N | chase-rows N | chase-chain N | chase-wide N W "
       "|\n"
-      "subset-ladder N P [W] | scan-look M P | one-name N positive|lost |\n"
+      "subset-ladder N P [W [one]] | scan-look M P | one-name N positive|lost "
+      "|\n"
       "wide-name N | wide-walk M [halves]\n",
       stderr);
   return 1;
@@ -822,7 +827,8 @@ int main(int argc, char** argv) {
     out = chase_wide(std::atoi(argv[2]), std::atoi(argv[3]));
   } else if (kind == "subset-ladder" && argc >= 4) {
     out = subset_ladder(std::atoi(argv[2]), std::atoi(argv[3]),
-                        argc >= 5 ? std::max(1, std::atoi(argv[4])) : 2);
+                        argc >= 5 ? std::max(1, std::atoi(argv[4])) : 2,
+                        argc >= 6 && std::string(argv[5]) == "one");
   } else if (kind == "scan-look" && argc >= 4) {
     out = scan_look(std::atoi(argv[2]), std::atoi(argv[3]));
   } else if (kind == "wide-name" && argc >= 3) {

@@ -56,6 +56,7 @@ inline constexpr SizeField kSizes[] = {
     {"bounds_per_id", &SearchOptions::bounds_per_id, 64},
     {"set_lemma_size", &SearchOptions::set_lemma_size, SIZE_MAX},
     {"core_min_start", &SearchOptions::core_min_start, SIZE_MAX},
+    {"pair_core_trials", &SearchOptions::pair_core_trials, SIZE_MAX},
     {"crowded_schemas", &SearchOptions::crowded_schemas, SIZE_MAX},
     {"continued_min_start", &SearchOptions::continued_min_start, SIZE_MAX},
     // Slots are made for every kept look, at most 64.

@@ -58,6 +58,7 @@ PreservationSearch::PreservationSearch(const Problem& problem,
       found_marks_(problem.schemas.size()) {
   known_slack_ = options.known_slack;
   grown_core_credit_ = options.grown_core_trials;
+  pair_core_credit_ = options.pair_core_trials;
   const std::size_t universe = problem.universe();
   const std::size_t input_ids =
       problem.dependencies.id_count() + problem.schemas.id_count();
@@ -360,7 +361,7 @@ void PreservationSearch::compute_bound() {
   // A kept look's target came from the bound that this one replaces.
   drop_kept_looks();
   RunLimits limits;
-  limits.keep_cores = keep_cores(left_.size());
+  limits.keep_cores = keep_cores(left_.size(), true);
   // The bound's cores serve only the lines below, and a look's only that
   // look: the two runs take turns with one array, 8 bytes an attribute
   // (0.27 MB on the scan look of 8,500). No look runs meanwhile.
@@ -386,6 +387,7 @@ void PreservationSearch::compute_bound() {
   }
   if (bound_set_ != kNoSet) {
     IdSpan core = core_part(left_, groups);
+    if (limits.keep_cores) count_pair_core(left_.size(), core.size());
     if (affordable(kClosures, left_.size())) {
       dependencies_and_closures_.add_set_rule(left_, bound_set_, core);
       if (core.size() >= 2 && core.size() < left_.size()) {
@@ -625,7 +627,7 @@ bool PreservationSearch::look(std::uint32_t schema) {
           allowance(options_.look_slack, options_.look_visits_per_id,
                     grown_.members.size());
     }
-    limits.keep_cores = keep_cores(start_.size());
+    limits.keep_cores = keep_cores(start_.size(), true);
     dependencies_and_closures_.start(look_, target_, limits);
     add_start(look_, start_);
     reached = dependencies_and_closures_.propagate(look_);
@@ -700,7 +702,9 @@ bool PreservationSearch::look(std::uint32_t schema) {
       groups = 0;
       for (AttributeId id : gained_) groups |= look_.core_of[id];
     }
-    add_lemma(schema, core_part(start_, groups));
+    IdSpan core = core_part(start_, groups);
+    if (look_.limits.keep_cores) count_pair_core(start_.size(), core.size());
+    add_lemma(schema, core);
   }
   state_[schema].looked_at =
       static_cast<std::uint32_t>(start_.size() + gained_.size());
@@ -767,9 +771,20 @@ void PreservationSearch::store_core_closure(std::uint32_t closure, IdSpan start,
   dependencies_and_closures_.add_set_rule(core, set);
 }
 
-bool PreservationSearch::keep_cores(std::size_t start_size) const {
-  return options_.lemmas && !options_.explain &&
-         start_size >= options_.core_min_start;
+bool PreservationSearch::keep_cores(std::size_t start_size, bool pairs) const {
+  if (!options_.lemmas || options_.explain) return false;
+  return start_size >= options_.core_min_start ||
+         (pairs && start_size >= 2 && pair_core_credit_ > 0);
+}
+
+void PreservationSearch::count_pair_core(std::size_t start_size,
+                                         std::size_t core_size) {
+  if (start_size >= options_.core_min_start) return;
+  if (core_size < start_size) {
+    pair_core_credit_ = options_.pair_core_trials;
+  } else if (pair_core_credit_ > 0) {
+    --pair_core_credit_;
+  }
 }
 
 void PreservationSearch::add_start(ClosureRun& run, IdSpan start) {
@@ -948,7 +963,7 @@ bool PreservationSearch::decide_target(IdSpan left, IdSpan target,
   // Cores cost every firing a pass over its left side, so searches stop
   // keeping them once grown_core_trials in a row needed all of X.
   limits.keep_cores = options_.grown_set_rules && grown_core_credit_ > 0 &&
-                      keep_cores(left_.size());
+                      keep_cores(left_.size(), false);
   proven_.start(grown_, target, limits);
   grown_.pause_at = options_.known_pause;
   known_step_ = options_.known_pause;

@@ -128,6 +128,13 @@ struct SearchOptions {
   // From fewer a lemma can drop little, and the star, whose looks start
   // from two ids, took 25% more instructions with them.
   std::size_t core_min_start = 3;
+  // Looks and bounds from fewer ids, but at least two, keep cores too until
+  // pair_core_trials of them in a row gave rules that needed all of their
+  // start: on the subset ladder of 1-name levels with 16 names of its own,
+  // whose looks start from a level and a probe's name, that took 4,000
+  // levels from 37.7 G instructions to 0.14 G; on the pair ring, whose
+  // rules need both ids, cores throughout cost 3% more.
+  std::size_t pair_core_trials = 64;
   // An id held by more sub-schemas than this does not touch them as it
   // joins z: the ones worth a look hold an id of the bound that z lacks,
   // and are found from those ids once the other looks are done, once a
@@ -271,15 +278,20 @@ class PreservationSearch {
   // The set of proven_ holding members (ascending), kept once, or kNoSet
   // when the lemmas' budget cannot take it and rule_cost more.
   std::uint32_t lemma_set(IdSpan members, std::size_t rule_cost);
-  // Cores (ClosureRun::core_of): whether runs keep them; adds start to run,
-  // each id with its group; the groups that a run's members outside start
-  // need (all when the run keeps none); and the ids of start in groups, in
-  // core_ unless that is all of start.
-  bool keep_cores(std::size_t start_size) const;
+  // Cores (ClosureRun::core_of): whether a run from start_size ids keeps
+  // them (with pairs, also one from fewer than core_min_start while
+  // pair_core_credit_ lasts); adds start to run, each id with its group;
+  // the groups that a run's members outside start need (all when the run
+  // keeps none); and the ids of start in groups, in core_ unless that is
+  // all of start.
+  bool keep_cores(std::size_t start_size, bool pairs) const;
   static void add_start(ClosureRun& run, IdSpan start);
   static std::uint64_t groups_outside(const ClosureRun& run, IdSpan start);
   IdSpan core_part(IdSpan start, std::uint64_t groups);
   void store_core_closure(std::uint32_t closure, IdSpan start, IdSpan core);
+  // Counts a run that kept cores against pair_core_credit_: a rule from
+  // core_size < start_size ids renews the credit, one from all spends it.
+  void count_pair_core(std::size_t start_size, std::size_t core_size);
   std::uint32_t* bounds_of(AttributeId id);
   bool reuse_bound(IdSpan ids);
   void remember_bound(std::uint32_t set);
@@ -367,6 +379,9 @@ class PreservationSearch {
   // Searches left before the grown set stops keeping cores; reset by one
   // whose right side needed fewer ids than X.
   std::size_t grown_core_credit_ = 0;  // growing
+  // Looks and bounds left that keep cores from fewer than core_min_start
+  // ids; reset by one whose rule needed fewer ids than it started from.
+  std::size_t pair_core_credit_ = 0;  // growing
   // Whether a bound computed found no room among the stored closures.
   bool bound_unstored_ = false;  // growing
 
