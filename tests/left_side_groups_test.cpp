@@ -34,5 +34,15 @@ TEST(LeftSideGroupsTest, NextWithSameLeft) {
   }
 }
 
+TEST(LeftSideGroupsTest, NamesNoSubSchemaHoldsLeftOut) {
+  ReadLists lists = parse_sorted("A,B\nB,C\n\nA,P->B\nB->C\nA->C\nA,Q->C\n");
+  const Problem problem = make_problem(lists.decomposition, lists.dependencies);
+  const PreservationSearch search(problem, SearchOptions{});
+  EXPECT_EQ(next_with_same_left(problem.dependencies, &search),
+            (std::vector<std::uint32_t>{2, kNoNext, 3, kNoNext}));
+  EXPECT_EQ(next_with_same_left(problem.dependencies),
+            (std::vector<std::uint32_t>{kNoNext, kNoNext, kNoNext, kNoNext}));
+}
+
 }  // namespace
 }  // namespace tiskorumo

@@ -82,6 +82,10 @@ TEST(PreservationTest, Cases) {
       // The same, their left side shared with dependencies between them.
       {"A,B\nB,C\n\nA->C\nB->C\nA->B\nC->C\nA->B,C\n", true},
       {"A,B\nB,C\nD\n\nA->C\nB->C\nA->D\nC->B\nA->B\n", false},
+      // Left sides that differ only in names no sub-schema holds.
+      {"A,B\nB,C\n\nA->B\nB->C\nA,Q->C\nA,P->C\nA,P->B,P\n", true},
+      {"A,B\nB,C\nD\n\nA->B\nB->C\nA,Q->C\nA,P->D\n", false},
+      {"A,B\n\nA->B\nA,Q->Q,B\nA,P->Q\n", false},
       // The order of sub-schemas changes only the work, not the verdict.
       {ring(12, false), true},
       {ring(12, true), true},

@@ -7,20 +7,46 @@
 
 namespace tiskorumo {
 
-std::vector<std::uint32_t> next_with_same_left(const RuleSides& dependencies) {
+namespace {
+
+// The ids of left that search counts, or all of them: left itself unless
+// some id is left out, else a copy in part.
+IdSpan held_part(IdSpan left, const PreservationSearch* search, IdList& part) {
+  if (search == nullptr || std::ranges::all_of(left, [search](AttributeId id) {
+        return search->in_some_schema(id);
+      })) {
+    return left;
+  }
+  part.clear();
+  for (AttributeId id : left) {
+    if (search->in_some_schema(id)) part.push_back(id);
+  }
+  return part;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> next_with_same_left(
+    const RuleSides& dependencies, const PreservationSearch* search) {
   const auto count = static_cast<std::uint32_t>(dependencies.size());
   std::vector<std::uint32_t> next(count, kNoNext);
   std::vector<std::uint32_t> last;  // per distinct left side, its latest
   NumberSlots sides;
+  IdList part;
+  IdList other;
   const auto hash_of = [&](std::uint32_t side) {
-    return hash_id_list(dependencies.left(last[side]));
+    return hash_id_list(
+        held_part(dependencies.left(last[side]), search, other));
   };
   for (std::uint32_t dep = 0; dep < count; ++dep) {
-    const IdSpan left = dependencies.left(dep);
+    // Those within one sub-schema need no search.
+    if (search != nullptr && search->settled(dep)) continue;
     sides.make_room(last.size(), hash_of);
+    const IdSpan held = held_part(dependencies.left(dep), search, part);
     const std::size_t slot =
-        sides.find(hash_id_list(left), [&](std::uint32_t side) {
-          return std::ranges::equal(dependencies.left(last[side]), left);
+        sides.find(hash_id_list(held), [&](std::uint32_t side) {
+          return std::ranges::equal(
+              held_part(dependencies.left(last[side]), search, other), held);
         });
     const std::uint32_t side = sides[slot];
     if (side == NumberSlots::kFree) {
@@ -38,7 +64,7 @@ LeftSideGroups::LeftSideGroups(PreservationSearch& search,
                                const RuleSides& dependencies, bool together)
     : search_(search) {
   if (!together) return;
-  next_ = next_with_same_left(dependencies);
+  next_ = next_with_same_left(dependencies, &search);
   tried_.assign(next_.size(), false);
   preserved_.assign(next_.size(), false);
 }

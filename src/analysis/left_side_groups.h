@@ -12,12 +12,15 @@
 namespace tiskorumo {
 
 // For each dependency, the next one after it with the same left side, or
-// kNoNext.
+// kNoNext; with search, the same ids of it that some sub-schema holds,
+// among those that search does not settle as within one sub-schema.
 inline constexpr std::uint32_t kNoNext = UINT32_MAX;
-std::vector<std::uint32_t> next_with_same_left(const RuleSides& dependencies);
+std::vector<std::uint32_t> next_with_same_left(
+    const RuleSides& dependencies, const PreservationSearch* search = nullptr);
 
 // Wraps a search: the first time a dependency of a left side shared by
-// several is decided, all of them are decided as one; those found so are
+// several (the names that no sub-schema holds left out) is decided, all of
+// them are decided as one; those found so are
 // preserved without a search of their own, the others decided alone. A
 // group that fails costs one search more than deciding its members alone.
 class LeftSideGroups {

@@ -880,11 +880,6 @@ void PreservationSearch::memoize(IdSpan ids) {
   }
 }
 
-bool PreservationSearch::in_some_schema(AttributeId id) const {
-  return schemas_of_begin_[id] != schemas_of_begin_[id + 1] ||
-         (!problem_.alone.empty() && problem_.alone[id]);
-}
-
 // A stored closure that holds X bounds the grown set: z can only take ids
 // of that closure that lie in some sub-schema, besides X. Once it holds all
 // of them it is the fixpoint, which a dependency that is not preserved
@@ -921,20 +916,27 @@ bool PreservationSearch::decide(std::uint32_t dep) {
 bool PreservationSearch::decide_together(std::span<const std::uint32_t> deps) {
   assert(!deps.empty());
   derivable_ = UINT32_MAX;
+  // Ids of X that no sub-schema holds are never in any z ∩ r, so the grown
+  // set of X is they and the grown set of the rest.
+  group_left_.clear();
+  for (AttributeId id : problem_.dependencies.left(deps.front())) {
+    if (in_some_schema(id)) group_left_.push_back(id);
+  }
   group_target_.clear();
   for (std::uint32_t dep : deps) {
-    assert(std::ranges::equal(problem_.dependencies.left(dep),
-                              problem_.dependencies.left(deps.front())));
     if (settled_[dep]) continue;
-    IdSpan right = problem_.dependencies.right(dep);
-    group_target_.insert(group_target_.end(), right.begin(), right.end());
+    const IdSpan left = problem_.dependencies.left(dep);
+    for (AttributeId id : problem_.dependencies.right(dep)) {
+      if (std::find(left.begin(), left.end(), id) == left.end()) {
+        group_target_.push_back(id);
+      }
+    }
   }
   if (group_target_.empty()) return true;
   std::sort(group_target_.begin(), group_target_.end());
   group_target_.erase(std::unique(group_target_.begin(), group_target_.end()),
                       group_target_.end());
-  return decide_target(problem_.dependencies.left(deps.front()), group_target_,
-                       deps);
+  return decide_target(group_left_, group_target_, deps);
 }
 
 bool PreservationSearch::decide_target(IdSpan left, IdSpan target,

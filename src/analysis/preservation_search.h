@@ -72,13 +72,15 @@ struct SearchOptions {
   // ones from the ids of X that the right side needs to what of the grown
   // set those give, when that is fewer ids than X (see core_min_start).
   bool grown_set_rules = true;
-  // Dependencies with one left side, wherever they stand, are decided by
-  // one search whose target is all their right sides, and one by one only
-  // when it fails (see LeftSideGroups): on the 2-name ladder of 2,000
-  // levels, whose probes share their left side and each walked down the
-  // ladder again, that took 2.02 G instructions to 0.04 G, and the
-  // undetermined names and clusters 35% and 47% fewer; a group with a lost
-  // dependency costs one search more (pair ring +9%).
+  // Dependencies with one left side, wherever they stand and leaving out
+  // names that no sub-schema holds, are decided by one search whose target
+  // is all their right sides, and one by one only when it fails (see
+  // LeftSideGroups): on the 2-name ladder of 2,000 levels, whose probes
+  // share their left side and each walked down the ladder again, that took
+  // 2.02 G instructions to 0.04 G, and probes that differ only in a name no
+  // sub-schema holds 33.7 G to 0.05 G at 4,000; undetermined names and
+  // clusters took 35% and 45% fewer; a group with a lost dependency costs
+  // one search more (pair ring +8%).
   bool decide_together = true;
   // Keep what a derivation needs: why each id joined a grown set, what each
   // look gave, where each lemma came from. Single ids' closures are then
@@ -196,10 +198,18 @@ class PreservationSearch {
   // side. Decide the dependencies in order: every one shown preserved
   // speeds up the later ones.
   bool decide(std::uint32_t dep);
-  // Whether the grown set of the left side that the dependencies deps share
-  // holds all their right sides; false says nothing of any one of them.
-  // Derives nothing.
+  // Whether the grown sets of the dependencies deps, whose left sides have
+  // the same ids that some sub-schema holds, hold all their right sides;
+  // false says nothing of any one of them. Derives nothing.
   bool decide_together(std::span<const std::uint32_t> deps);
+  // Whether some sub-schema holds id.
+  bool in_some_schema(AttributeId id) const {
+    return schemas_of_begin_[id] != schemas_of_begin_[id + 1] ||
+           (!problem_.alone.empty() && problem_.alone[id]);
+  }
+  // Whether dependency dep lies within one sub-schema, decided without a
+  // search.
+  bool settled(std::uint32_t dep) const { return settled_[dep]; }
 
   // The sub-schema that holds dependency dep whole, making it preserved
   // outright, or kNoSchema. Known in explain mode.
@@ -297,7 +307,6 @@ class PreservationSearch {
   void remember_bound(std::uint32_t set);
   void load_bound(std::uint32_t set);
   void compute_bound();
-  bool in_some_schema(AttributeId id) const;
   void limit_by_bound(RunLimits& limits);
   void unlimit();
   bool decide_target(IdSpan left, IdSpan target,
@@ -471,6 +480,7 @@ class PreservationSearch {
   };
   std::vector<LookRecord> looks_;  // scratch
   IdList look_ids_;                // scratch
+  IdList group_left_;              // scratch: decide_together's left side
   IdList group_target_;            // scratch: decide_together's target
 };
 
