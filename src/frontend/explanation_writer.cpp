@@ -80,6 +80,7 @@ class Writer {
   void write_repair();
   void write_notes(const std::vector<NoteText>& texts);
   std::string step_text(const Derivations::Step& step);
+  const std::string& shown_step_text(const Derivations::Step& step);
   void write_derivations();
 
   Lines lines_;                     // growing: what is written
@@ -92,8 +93,12 @@ class Writer {
   const IdNames names_;             // fixed
   Tracer tracer_;                   // scratch
   StepClosures step_closures_;      // scratch
-  const std::size_t limit_;         // fixed: bytes of a bounded explanation
-  const std::size_t work_limit_;    // fixed: the closures' visits
+  // Without --explain=all, each distinct step's text once made: the first
+  // derivations share most of their steps (on the 4-name ladder of 1,000
+  // levels their closures took half the explanation's instructions).
+  std::vector<std::string> step_texts_;  // growing
+  const std::size_t limit_;       // fixed: bytes of a bounded explanation
+  const std::size_t work_limit_;  // fixed: the closures' visits
   // Room kept for what must follow: the closing lines, and the notes
   // while the sections before them are written.
   std::size_t reserved_ = kClosingRoom;
@@ -407,6 +412,15 @@ void Writer::write_notes(const std::vector<NoteText>& texts) {
   lines_.add("");
 }
 
+const std::string& Writer::shown_step_text(const Derivations::Step& step) {
+  if (step.distinct >= step_texts_.size()) {
+    step_texts_.resize(step.distinct + 1);
+  }
+  std::string& text = step_texts_[step.distinct];
+  if (text.empty()) text = step_text(step);
+  return text;
+}
+
 std::string Writer::step_text(const Derivations::Step& step) {
   std::string text = names_.text(step.from) + " -> " + names_.text(step.adds);
   if (step.kind == StepKind::kSubSchema) {
@@ -488,7 +502,8 @@ void Writer::write_derivations() {
         }
         written[step.distinct] = true;
       }
-      add_wrapped(block, step_text(step), first, "         ");
+      add_wrapped(block, all_ ? step_text(step) : shown_step_text(step), first,
+                  "         ");
       if (!fits(block.bytes()) || !within_work()) break;
     }
     if (!fits(block.bytes() + 2) || !within_work()) break;
