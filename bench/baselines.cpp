@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "analysis/attribute_sets.h"
-#include "analysis/problem.h"
+#include "analysis/model/problem.h"
 #include "frontend/descriptor_sink.h"
 #include "frontend/input_reader.h"
 #include "frontend/report_writer.h"

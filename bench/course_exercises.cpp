@@ -15,9 +15,9 @@
 #include <streambuf>
 #include <string>
 
-#include "analysis/design.h"
-#include "analysis/preservation.h"
-#include "analysis/problem.h"
+#include "analysis/design/design.h"
+#include "analysis/model/problem.h"
+#include "analysis/preservation/preservation.h"
 #include "frontend/design_writer.h"
 #include "frontend/input_reader.h"
 #include "frontend/report_writer.h"

@@ -1,6 +1,5 @@
-// Compiled by the layer tests: builds with the front end's headers in
-// reach, and fails with only the analysis's.
-#include "analysis/problem.h"
-#include "frontend/report_writer.h"
+// Compiled by the layer tests with one header named by LAYER_PROBE: builds
+// where that header is in the layer's reach, and fails where it is not.
+#include LAYER_PROBE
 
 int main() { return 0; }

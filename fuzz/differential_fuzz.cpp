@@ -16,12 +16,12 @@
 #include <type_traits>
 #include <vector>
 
-#include "analysis/closure.h"
-#include "analysis/design.h"
-#include "analysis/explanation.h"
-#include "analysis/lossless_join.h"
-#include "analysis/preservation.h"
-#include "analysis/set_problem.h"
+#include "analysis/closures/closure.h"
+#include "analysis/design/design.h"
+#include "analysis/design/set_problem.h"
+#include "analysis/explanation/explanation.h"
+#include "analysis/lossless/lossless_join.h"
+#include "analysis/preservation/preservation.h"
 #include "design_model.h"
 #include "explanation_checks.h"
 #include "lossless_checks.h"

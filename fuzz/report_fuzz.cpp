@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/line_names.h"
+#include "analysis/model/line_names.h"
 #include "frontend/input_notes.h"
 #include "frontend/input_reader.h"
 #include "frontend/json_names.h"

@@ -1,4 +1,4 @@
-#include "analysis/bit_sets.h"
+#include "analysis/model/bit_sets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "analysis/candidate_keys.h"
+#include "analysis/design/candidate_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "analysis/set_problem.h"
+#include "analysis/design/set_problem.h"
 #include "design_model.h"
 #include "random_inputs.h"
 

@@ -1,12 +1,12 @@
-#include "analysis/certificate_checker.h"
+#include "analysis/preservation/certificate_checker.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "analysis/certificate.h"
-#include "analysis/problem.h"
+#include "analysis/model/problem.h"
+#include "analysis/preservation/certificate.h"
 #include "list_builders.h"
 
 namespace tiskorumo {

@@ -1,4 +1,4 @@
-#include "analysis/chase_checks.h"
+#include "analysis/lossless/chase_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "analysis/lossless_join.h"
+#include "analysis/lossless/lossless_join.h"
 #include "chase_inputs.h"
 #include "escaped.h"
 #include "list_builders.h"

@@ -1,4 +1,4 @@
-#include "analysis/closure.h"
+#include "analysis/closures/closure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "analysis/derivations.h"
+#include "analysis/explanation/derivations.h"
 
 #include <gtest/gtest.h>
 

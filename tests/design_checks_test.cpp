@@ -1,11 +1,11 @@
-#include "analysis/design_checks.h"
+#include "analysis/design/design_checks.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "analysis/set_problem.h"
+#include "analysis/design/set_problem.h"
 
 namespace tiskorumo {
 namespace {

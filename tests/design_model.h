@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "analysis/dependency_types.h"
-#include "analysis/normal_forms.h"
-#include "analysis/problem.h"
+#include "analysis/design/normal_forms.h"
+#include "analysis/model/problem.h"
 #include "random_inputs.h"
 
 namespace tiskorumo {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "analysis/attribute_sets.h"
-#include "analysis/closure_cache.h"
-#include "analysis/explanation.h"
-#include "analysis/lost_trace.h"
+#include "analysis/closures/closure_cache.h"
+#include "analysis/explanation/explanation.h"
+#include "analysis/explanation/lost_trace.h"
 #include "random_inputs.h"
 #include "reference_model.h"
 

@@ -1,4 +1,4 @@
-#include "analysis/explanation.h"
+#include "analysis/explanation/explanation.h"
 
 #include <gtest/gtest.h>
 

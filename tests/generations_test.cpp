@@ -1,4 +1,4 @@
-#include "analysis/generations.h"
+#include "analysis/model/generations.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "analysis/left_side_groups.h"
+#include "analysis/preservation/left_side_groups.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "analysis/problem.h"
+#include "analysis/model/problem.h"
 #include "escaped.h"
 #include "list_builders.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/chase_checks.h"
-#include "analysis/chase_tableau.h"
-#include "analysis/lossless_join.h"
+#include "analysis/lossless/chase_checks.h"
+#include "analysis/lossless/chase_tableau.h"
+#include "analysis/lossless/lossless_join.h"
 #include "reference_model.h"
 
 namespace tiskorumo {

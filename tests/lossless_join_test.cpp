@@ -1,4 +1,4 @@
-#include "analysis/lossless_join.h"
+#include "analysis/lossless/lossless_join.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "analysis/chase_checks.h"
+#include "analysis/lossless/chase_checks.h"
 #include "escaped.h"
 #include "frontend/input_reader.h"
 #include "list_builders.h"

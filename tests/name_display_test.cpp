@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "analysis/problem.h"
+#include "analysis/model/problem.h"
 #include "escaped.h"
 #include "list_builders.h"
 

@@ -1,11 +1,11 @@
-#include "analysis/normal_forms.h"
+#include "analysis/design/normal_forms.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "analysis/set_problem.h"
+#include "analysis/design/set_problem.h"
 #include "design_model.h"
 #include "random_inputs.h"
 

@@ -1,4 +1,4 @@
-#include "analysis/number_slots.h"
+#include "analysis/model/number_slots.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "analysis/offsets.h"
+#include "analysis/model/offsets.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/preservation_search.h"
+#include "analysis/preservation/preservation_search.h"
 
 namespace tiskorumo {
 

@@ -1,4 +1,4 @@
-#include "analysis/preservation.h"
+#include "analysis/preservation/preservation.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "analysis/attribute_sets.h"
-#include "analysis/closure_cache.h"
-#include "analysis/explanation.h"
-#include "analysis/preservation_search.h"
+#include "analysis/closures/closure_cache.h"
+#include "analysis/explanation/explanation.h"
+#include "analysis/preservation/preservation_search.h"
 #include "escaped.h"
 #include "frontend/input_reader.h"
 #include "list_builders.h"

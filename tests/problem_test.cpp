@@ -1,4 +1,4 @@
-#include "analysis/problem.h"
+#include "analysis/model/problem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "analysis/rule_index.h"
+#include "analysis/closures/rule_index.h"
 
 #include <gtest/gtest.h>
 

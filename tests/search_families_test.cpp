@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "analysis/plain_closure.h"
-#include "analysis/preservation.h"
-#include "analysis/preservation_search.h"
-#include "analysis/problem.h"
+#include "analysis/closures/plain_closure.h"
+#include "analysis/model/problem.h"
+#include "analysis/preservation/preservation.h"
+#include "analysis/preservation/preservation_search.h"
 #include "case_shrinker.h"
 #include "option_table.h"
 

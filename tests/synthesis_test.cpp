@@ -1,12 +1,12 @@
-#include "analysis/synthesis.h"
+#include "analysis/design/synthesis.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "analysis/design.h"
-#include "analysis/set_problem.h"
+#include "analysis/design/design.h"
+#include "analysis/design/set_problem.h"
 #include "design_model.h"
 #include "random_inputs.h"
 

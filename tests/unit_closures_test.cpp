@@ -1,4 +1,4 @@
-#include "analysis/unit_closures.h"
+#include "analysis/closures/unit_closures.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <numeric>
 #include <random>
 
-#include "analysis/rule_index.h"
+#include "analysis/closures/rule_index.h"
 
 namespace tiskorumo {
 namespace {

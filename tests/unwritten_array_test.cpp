@@ -1,4 +1,4 @@
-#include "analysis/unwritten_array.h"
+#include "analysis/model/unwritten_array.h"
 
 #include <gtest/gtest.h>
 

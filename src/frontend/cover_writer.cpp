@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/line_names.h"
+#include "analysis/model/line_names.h"
 
 namespace tiskorumo {
 

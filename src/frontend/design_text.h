@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "analysis/closure_cache.h"
-#include "analysis/closure_trace.h"
-#include "analysis/design.h"
-#include "analysis/input.h"
+#include "analysis/closures/closure_cache.h"
+#include "analysis/closures/closure_trace.h"
+#include "analysis/design/design.h"
+#include "analysis/model/input.h"
 #include "frontend/name_display.h"
 #include "frontend/text_layout.h"
 

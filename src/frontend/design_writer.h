@@ -6,8 +6,8 @@
 
 #include <ostream>
 
-#include "analysis/design.h"
-#include "analysis/input.h"
+#include "analysis/design/design.h"
+#include "analysis/model/input.h"
 
 namespace tiskorumo {
 

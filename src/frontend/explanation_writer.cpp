@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/lost_trace.h"
-#include "analysis/step_closures.h"
+#include "analysis/explanation/lost_trace.h"
+#include "analysis/explanation/step_closures.h"
 #include "frontend/lost_rows.h"
 #include "frontend/name_display.h"
 #include "frontend/text_layout.h"

@@ -8,10 +8,10 @@
 #include <cstddef>
 #include <ostream>
 
-#include "analysis/closure_cache.h"
-#include "analysis/explanation.h"
-#include "analysis/input.h"
-#include "analysis/problem.h"
+#include "analysis/closures/closure_cache.h"
+#include "analysis/explanation/explanation.h"
+#include "analysis/model/input.h"
+#include "analysis/model/problem.h"
 #include "frontend/input_notes.h"
 
 namespace tiskorumo {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "analysis/line_names.h"
-#include "analysis/name_table.h"
+#include "analysis/model/line_names.h"
+#include "analysis/model/name_table.h"
 #include "frontend/json_names.h"
 #include "frontend/look_alike_names.h"
 #include "frontend/name_display.h"

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/input.h"
-#include "analysis/problem.h"
+#include "analysis/model/input.h"
+#include "analysis/model/problem.h"
 #include "frontend/input_reader.h"
 
 namespace tiskorumo {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "analysis/line_names.h"
+#include "analysis/model/line_names.h"
 
 namespace tiskorumo {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/input.h"
+#include "analysis/model/input.h"
 
 namespace tiskorumo {
 

@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/chase_tableau.h"
-#include "analysis/line_names.h"
-#include "analysis/lost_trace.h"
-#include "analysis/step_closures.h"
+#include "analysis/explanation/lost_trace.h"
+#include "analysis/explanation/step_closures.h"
+#include "analysis/lossless/chase_tableau.h"
+#include "analysis/model/line_names.h"
 #include "frontend/explanation_writer.h"
 #include "frontend/json_names.h"
 #include "frontend/lost_rows.h"

@@ -8,12 +8,12 @@
 
 #include <ostream>
 
-#include "analysis/closure_cache.h"
-#include "analysis/design.h"
-#include "analysis/explanation.h"
-#include "analysis/input.h"
-#include "analysis/lossless_join.h"
-#include "analysis/problem.h"
+#include "analysis/closures/closure_cache.h"
+#include "analysis/design/design.h"
+#include "analysis/explanation/explanation.h"
+#include "analysis/lossless/lossless_join.h"
+#include "analysis/model/input.h"
+#include "analysis/model/problem.h"
 #include "frontend/input_notes.h"
 
 namespace tiskorumo {

@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "analysis/chase_replay.h"
-#include "analysis/chase_tableau.h"
+#include "analysis/lossless/chase_replay.h"
+#include "analysis/lossless/chase_tableau.h"
 #include "frontend/name_display.h"
 #include "frontend/text_layout.h"
 

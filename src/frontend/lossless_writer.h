@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <ostream>
 
-#include "analysis/input.h"
-#include "analysis/lossless_join.h"
+#include "analysis/lossless/lossless_join.h"
+#include "analysis/model/input.h"
 
 namespace tiskorumo {
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/closure_cache.h"
-#include "analysis/ids.h"
-#include "analysis/problem.h"
+#include "analysis/closures/closure_cache.h"
+#include "analysis/model/ids.h"
+#include "analysis/model/problem.h"
 #include "frontend/input_notes.h"
 
 namespace tiskorumo {

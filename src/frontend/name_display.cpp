@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "analysis/line_names.h"
+#include "analysis/model/line_names.h"
 #include "frontend/text_layout.h"
 
 namespace tiskorumo {

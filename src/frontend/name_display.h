@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/problem.h"
+#include "analysis/model/problem.h"
 
 namespace tiskorumo {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "analysis/normal_forms.h"
+#include "analysis/design/normal_forms.h"
 #include "frontend/design_text.h"
 #include "frontend/text_layout.h"
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <utility>
 
-#include "analysis/closure_cache.h"
-#include "analysis/design.h"
-#include "analysis/explanation.h"
-#include "analysis/lossless_join.h"
-#include "analysis/preservation.h"
-#include "analysis/problem.h"
+#include "analysis/closures/closure_cache.h"
+#include "analysis/design/design.h"
+#include "analysis/explanation/explanation.h"
+#include "analysis/lossless/lossless_join.h"
+#include "analysis/model/problem.h"
+#include "analysis/preservation/preservation.h"
 #include "frontend/design_writer.h"
 #include "frontend/explanation_writer.h"
 #include "frontend/input_notes.h"

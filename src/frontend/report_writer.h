@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "analysis/dependency_types.h"
-#include "analysis/input.h"
+#include "analysis/model/input.h"
 
 namespace tiskorumo {
 

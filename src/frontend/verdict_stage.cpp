@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "analysis/attribute_sets.h"
-#include "analysis/lossless_join.h"
-#include "analysis/preservation.h"
-#include "analysis/problem.h"
+#include "analysis/lossless/lossless_join.h"
+#include "analysis/model/problem.h"
+#include "analysis/preservation/preservation.h"
 #include "frontend/report_writer.h"
 
 namespace tiskorumo {

@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "analysis/dependency_types.h"
-#include "analysis/input.h"
+#include "analysis/model/input.h"
 #include "frontend/report_writer.h"
 
 namespace tiskorumo {
