@@ -15,5 +15,12 @@ endif()
 execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${actual}" "${EXPECTED}"
   RESULT_VARIABLE different)
 if(different)
-  message(FATAL_ERROR "${name}: the report differs from ${EXPECTED}")
+  # The difference itself, where diff is at hand, so that a failing run
+  # shows what changed without a second step.
+  find_program(DIFF diff)
+  if(DIFF)
+    execute_process(COMMAND "${DIFF}" -u "${EXPECTED}" "${actual}")
+  endif()
+  message(FATAL_ERROR "${name}: the report differs from ${EXPECTED}; "
+    "the report is ${actual}")
 endif()
