@@ -57,7 +57,8 @@ std::string document_of(const std::string& text, bool all) {
   const LosslessFacts chase = decide_lossless(chased, LosslessDetail::kFacts);
   const ChaseFacts facts{chased, chase};
   std::ostringstream out;
-  write_json(out, read.input, problem, explanation, closures, notes, all,
+  const ExplainLevel level = all ? ExplainLevel::kAll : ExplainLevel::kBounded;
+  write_json(out, {read.input, problem, explanation, closures, notes, level},
              &facts);
   return out.str();
 }
