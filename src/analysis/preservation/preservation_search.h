@@ -346,6 +346,11 @@ class FactBudget {
   // Counts a lemma's stored set of ids ids.
   void spend_lemma_set(std::size_t ids) { lemma_ids_ += ids; }
 
+#ifndef NDEBUG
+  // Asserts that each kind has spent no more than its share.
+  void check_within_caps() const;
+#endif
+
  private:
   const RuleIndex* closures_;
   const RuleIndex* proven_;
@@ -444,6 +449,13 @@ class PreservationSearch {
   bool decide_target(IdSpan left, IdSpan target,
                      std::span<const std::uint32_t> deps);
   bool search(std::span<const std::uint32_t> deps);
+#ifndef NDEBUG
+  // Asserts what must hold after each search, for the test and fuzz
+  // builds: the queue's and the sub-schemas' counts against z, the
+  // budgets within their caps, each kept look's cursors within the lists
+  // they walk, and the saturation without X's ids outside the sub-schemas.
+  void check_invariants() const;
+#endif
 
   // --- Stored facts (search_facts.cpp) ---
   static constexpr std::size_t kRuleCost = FactBudget::kRuleCost;
