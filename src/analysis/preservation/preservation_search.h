@@ -347,7 +347,12 @@ class FactBudget {
   void spend_lemma_set(std::size_t ids) { lemma_ids_ += ids; }
 
 #ifndef NDEBUG
-  // Asserts that each kind has spent no more than its share.
+  // Asserts that the lemmas have spent no more than their share, and the
+  // closures no more than theirs and what one fact may pass it by. The
+  // single ids' closures are not checked: memos_afford takes them as
+  // proven's own ids less the lemmas' count, which differs from the
+  // lemmas' own ids (a rule from one id stores none, a grown-set rule
+  // stores its core twice).
   void check_within_caps() const;
 #endif
 
@@ -452,8 +457,9 @@ class PreservationSearch {
 #ifndef NDEBUG
   // Asserts what must hold after each search, for the test and fuzz
   // builds: the queue's and the sub-schemas' counts against z, the
-  // budgets within their caps, each kept look's cursors within the lists
-  // they walk, and the saturation without X's ids outside the sub-schemas.
+  // budgets within their caps (FactBudget::check_within_caps), each kept
+  // look's cursors within the lists they walk, and the saturation without
+  // X's ids outside the sub-schemas.
   void check_invariants() const;
 #endif
 
