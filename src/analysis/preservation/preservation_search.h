@@ -351,8 +351,8 @@ class FactBudget {
   // closures no more than theirs and what one fact may pass it by. The
   // single ids' closures are not checked: memos_afford takes them as
   // proven's own ids less the lemmas' count, which differs from the
-  // lemmas' own ids (a rule from one id stores none, a grown-set rule
-  // stores its core twice).
+  // lemmas' own ids (a rule to a set from one id stores none, a grown-set
+  // rule stores its core twice).
   void check_within_caps() const;
 #endif
 
