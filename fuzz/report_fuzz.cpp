@@ -129,7 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       explain(problem, closures, json_limits(false));
   const InputNotes notes = gather_notes(read.input, problem, {});
   std::ostringstream json;
-  write_json(json, read.input, problem, explanation, closures, notes, false,
+  write_json(json,
+             {read.input, problem, explanation, closures, notes,
+              ExplainLevel::kBounded},
              nullptr);
   const std::string text = json.str();
   rapidjson::Document document;

@@ -2,25 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
 #include "explanation_checks.h"
 #include "random_inputs.h"
+#include "random_runs.h"
 
 namespace tiskorumo {
 namespace {
 
-struct Shape {
-  const char* name;
-  CaseShape shape;
-  int runs;
-};
-
 // Checks every claim of both levels of explanation on random cases of one
 // shape, under a few of the search's options.
-void check_claims(const Shape& shape) {
+void check_claims(const RandomShape& shape) {
   SearchOptions no_memo;
   no_memo.memoize = false;
   SearchOptions no_lemmas;
@@ -39,35 +33,31 @@ void check_claims(const Shape& shape) {
   } kLevels[] = {{"all", ExplainLimits::all()},
                  {"bounded", {1, 2, 8}},
                  {"no derivations", {SIZE_MAX, 0, SIZE_MAX}}};
-  {
-    std::mt19937 random(4242);
-    std::size_t lost = 0;
-    std::size_t derived = 0;
-    for (int i = 0; i < shape.runs; ++i) {
-      RandomCase c = random_case(random, shape.shape);
-      Problem problem = make_problem(c.decomposition, c.dependencies);
-      for (const auto& entry : kOptions) {
-        for (const auto& level : kLevels) {
-          ClosureCache closures(problem);
-          Explanation explanation =
-              explain(problem, closures, level.limits, entry.options);
-          lost += explanation.lost.size();
-          derived += explanation.derivations.size();
-          ASSERT_EQ(check_explanation(c, problem, explanation, closures,
-                                      level.limits),
-                    "")
-              << entry.name << ", " << level.name << ", " << shape.name
-              << " case " << i << "\n"
-              << describe(c);
+  std::size_t lost = 0;
+  std::size_t derived = 0;
+  const bool every = check_random_cases(
+      shape, 4242, [&](const RandomCase& c, const std::string& at) {
+        Problem problem = make_problem(c.decomposition, c.dependencies);
+        for (const auto& entry : kOptions) {
+          for (const auto& level : kLevels) {
+            ClosureCache closures(problem);
+            Explanation explanation =
+                explain(problem, closures, level.limits, entry.options);
+            lost += explanation.lost.size();
+            derived += explanation.derivations.size();
+            ASSERT_EQ(check_explanation(c, problem, explanation, closures,
+                                        level.limits),
+                      "")
+                << entry.name << ", " << level.name << ", " << at;
+          }
         }
-      }
-    }
-    // Both kinds of claim must be well represented for the check to mean
-    // much.
-    const auto quarter = static_cast<std::size_t>(shape.runs / 4);
-    EXPECT_GT(lost, quarter) << shape.name;
-    EXPECT_GT(derived, quarter) << shape.name;
-  }
+      });
+  if (!every) return;
+  // Both kinds of claim must be well represented for the check to mean
+  // much.
+  const auto quarter = static_cast<std::size_t>(shape.runs / 4);
+  EXPECT_GT(lost, quarter) << shape.name;
+  EXPECT_GT(derived, quarter) << shape.name;
 }
 
 // One test a shape, so that they run side by side.

@@ -28,8 +28,8 @@ std::vector<std::string> explanation_of(const std::string& text,
   const Explanation explanation = explain(problem, closures, limits_for(level));
   const InputNotes notes = gather_notes(read.input, problem, {});
   std::ostringstream out;
-  write_explanation(out, read.input, problem, explanation, closures, notes,
-                    level);
+  write_explanation(out,
+                    {read.input, problem, explanation, closures, notes, level});
   std::vector<std::string> lines;
   std::istringstream written(out.str());
   for (std::string line; std::getline(written, line);) {

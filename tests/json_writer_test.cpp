@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "frontend/input_reader.h"
 #include "frontend/json_names.h"
 #include "random_inputs.h"
+#include "random_runs.h"
 #include "reference_model.h"
 
 namespace tiskorumo {
@@ -57,7 +57,8 @@ std::string document_of(const std::string& text, bool all) {
   const LosslessFacts chase = decide_lossless(chased, LosslessDetail::kFacts);
   const ChaseFacts facts{chased, chase};
   std::ostringstream out;
-  write_json(out, read.input, problem, explanation, closures, notes, all,
+  const ExplainLevel level = all ? ExplainLevel::kAll : ExplainLevel::kBounded;
+  write_json(out, {read.input, problem, explanation, closures, notes, level},
              &facts);
   return out.str();
 }
@@ -151,25 +152,23 @@ std::string check_document(const std::string& text, const std::string& json) {
 }
 
 TEST(JsonWriterTest, FactsMatchTheModel) {
-  const struct {
-    const char* name;
-    CaseShape shape;
-    int runs;
-  } kShapes[] = {{"small", kSmallCases, 2000}, {"larger", kLargerCases, 600}};
-  for (const auto& shape : kShapes) {
-    std::mt19937 random(2020);
+  const RandomShape kShapes[] = {{"small", kSmallCases, 2000},
+                                 {"larger", kLargerCases, 600}};
+  for (const RandomShape& shape : kShapes) {
     int lost = 0;
-    for (int i = 0; i < shape.runs; ++i) {
-      const std::string text = file_of(random_case(random, shape.shape));
-      for (const bool all : {false, true}) {
-        const std::string json = document_of(text, all);
-        lost += json.find("\"status\":\"lost\"") != std::string::npos;
-        ASSERT_EQ(check_document(text, json), "")
-            << shape.name << " case " << i << (all ? ", all" : "") << "\n"
-            << text << "\n"
-            << json;
-      }
-    }
+    const bool every = check_random_cases(
+        shape, 2020, [&](const RandomCase& c, const std::string& at) {
+          const std::string text = file_of(c);
+          for (const bool all : {false, true}) {
+            const std::string json = document_of(text, all);
+            lost += json.find("\"status\":\"lost\"") != std::string::npos;
+            ASSERT_EQ(check_document(text, json), "")
+                << (all ? "all, " : "") << at << "\n"
+                << text << "\n"
+                << json;
+          }
+        });
+    if (!every) continue;
     EXPECT_GT(lost, shape.runs / 4) << shape.name;
   }
 }

@@ -15,6 +15,7 @@
 #include "list_builders.h"
 #include "lossless_checks.h"
 #include "random_inputs.h"
+#include "random_runs.h"
 #include "reference_model.h"
 
 namespace tiskorumo {
@@ -322,55 +323,52 @@ TEST(LosslessJoinTest, InputAndListsGiveTheSameProblem) {
 }
 
 TEST(LosslessJoinTest, MatchesTheLiteralChaseOnRandomInputs) {
-  const struct {
-    const char* name;
-    CaseShape shape;
-    int runs;
-  } kShapes[] = {{"small", kSmallCases, 6000},
-                 {"larger", kLargerCases, 2000},
-                 {"wide", {6, 7, 5, 10, 2}, 2000},
-                 // More rows than the row masks take.
-                 {"many rows", {8, 90, 3, 9, 2}, 40}};
+  const RandomShape kShapes[] = {{"small", kSmallCases, 6000},
+                                 {"larger", kLargerCases, 2000},
+                                 {"wide", {6, 7, 5, 10, 2}, 2000},
+                                 // More rows than the row masks take.
+                                 {"many rows", {8, 90, 3, 9, 2}, 40}};
   std::map<std::string, int> shown;
-  for (const auto& shape : kShapes) {
-    std::mt19937 random(1616);
+  bool every = true;
+  for (const RandomShape& shape : kShapes) {
     int lossless = 0;
-    for (int i = 0; i < shape.runs; ++i) {
-      RandomCase c = random_case(random, shape.shape);
-      const LosslessProblem problem =
-          make_lossless_problem(c.decomposition, c.dependencies);
-      const bool expected =
-          reference_chase(c.decomposition, c.dependencies).lossless;
-      lossless += expected;
-      // The verdict's own problem, without the sub-schemas of one name that
-      // others hold.
-      ASSERT_EQ(
-          decide_lossless(make_lossless_problem(c.decomposition, c.dependencies,
-                                                ProblemDetail::kIdsOnly))
-              .lossless,
-          expected)
-          << "ids only, " << shape.name << " case " << i << "\n"
-          << describe(c);
-      for (const auto& entry : kOptions) {
-        ASSERT_EQ(
-            decide_lossless(problem, LosslessDetail::kVerdict, entry.options)
-                .lossless,
-            expected)
-            << entry.name << ", " << shape.name << " case " << i << "\n"
-            << describe(c);
-        const LosslessFacts facts =
-            decide_lossless(problem, LosslessDetail::kFacts, entry.options);
-        ASSERT_EQ(
-            check_lossless(c.decomposition, c.dependencies, problem, facts), "")
-            << entry.name << ", " << shape.name << " case " << i << "\n"
-            << describe(c);
-        ++shown[shown_by(facts)];
-      }
-    }
+    const bool all_of_shape = check_random_cases(
+        shape, 1616, [&](const RandomCase& c, const std::string& at) {
+          const LosslessProblem problem =
+              make_lossless_problem(c.decomposition, c.dependencies);
+          const bool expected =
+              reference_chase(c.decomposition, c.dependencies).lossless;
+          lossless += expected;
+          // The verdict's own problem, without the sub-schemas of one name
+          // that others hold.
+          ASSERT_EQ(decide_lossless(
+                        make_lossless_problem(c.decomposition, c.dependencies,
+                                              ProblemDetail::kIdsOnly))
+                        .lossless,
+                    expected)
+              << "ids only, " << at;
+          for (const auto& entry : kOptions) {
+            ASSERT_EQ(decide_lossless(problem, LosslessDetail::kVerdict,
+                                      entry.options)
+                          .lossless,
+                      expected)
+                << entry.name << ", " << at;
+            const LosslessFacts facts =
+                decide_lossless(problem, LosslessDetail::kFacts, entry.options);
+            ASSERT_EQ(
+                check_lossless(c.decomposition, c.dependencies, problem, facts),
+                "")
+                << entry.name << ", " << at;
+            ++shown[shown_by(facts)];
+          }
+        });
+    every = every && all_of_shape;
+    if (!all_of_shape) continue;
     // Both verdicts must be well represented for the comparison to mean much.
     EXPECT_GT(lossless, shape.runs / 10) << shape.name;
     EXPECT_LT(lossless, shape.runs - shape.runs / 10) << shape.name;
   }
+  if (!every) return;
   // Every way of showing an answer is reached, each engine among them (the
   // steps between rows mostly with the chase of a turned off).
   for (const char* way :

@@ -19,6 +19,7 @@
 #include "list_builders.h"
 #include "option_table.h"
 #include "random_inputs.h"
+#include "random_runs.h"
 #include "reference_model.h"
 
 namespace tiskorumo {
@@ -195,47 +196,36 @@ TEST(PreservationTest, LargeRingsInBothOrders) {
 
 TEST(PreservationTest, MatchesReferenceOnRandomInputs) {
   const std::vector<NamedOptions> table = option_table();
-  const struct {
-    const char* name;
-    CaseShape shape;
-    int runs;
-  } kShapes[] = {{"small", kSmallCases, 20000}, {"larger", kLargerCases, 6000}};
-  for (const auto& shape : kShapes) {
-    std::mt19937 random(12345);
+  const RandomShape kShapes[] = {{"small", kSmallCases, 20000},
+                                 {"larger", kLargerCases, 6000}};
+  for (const RandomShape& shape : kShapes) {
     int positive = 0;
-    const int kRuns = shape.runs;
-    for (int i = 0; i < kRuns; ++i) {
-      RandomCase c = random_case(random, shape.shape);
-      bool expected = reference_procedure(c.decomposition, c.dependencies);
-      positive += expected;
-      ASSERT_EQ(procedure(c.decomposition, c.dependencies), expected)
-          << shape.name << " case " << i << "\n"
-          << describe(c);
-      ASSERT_EQ(preserves(make_problem(c.decomposition, c.dependencies,
-                                       ProblemDetail::kIdsOnly)),
-                expected)
-          << "ids only, " << shape.name << " case " << i << "\n"
-          << describe(c);
-      Problem problem = make_problem(c.decomposition, c.dependencies);
-      for (const NamedOptions& entry : table) {
-        ASSERT_EQ(preserves(problem, entry.options), expected)
-            << entry.name << ", " << shape.name << " case " << i << "\n"
-            << describe(c);
-        const CheckedVerdict checked =
-            preserves_checked(problem, entry.options);
-        ASSERT_EQ(checked.preserved, expected)
-            << "checked, " << entry.name << ", " << shape.name << " case " << i
-            << "\n"
-            << describe(c);
-        ASSERT_FALSE(checked.failed)
-            << "certificate of dependency " << *checked.failed << ", "
-            << entry.name << ", " << shape.name << " case " << i << "\n"
-            << describe(c);
-      }
-    }
+    const bool every = check_random_cases(
+        shape, 12345, [&](const RandomCase& c, const std::string& at) {
+          bool expected = reference_procedure(c.decomposition, c.dependencies);
+          positive += expected;
+          ASSERT_EQ(procedure(c.decomposition, c.dependencies), expected) << at;
+          ASSERT_EQ(preserves(make_problem(c.decomposition, c.dependencies,
+                                           ProblemDetail::kIdsOnly)),
+                    expected)
+              << "ids only, " << at;
+          Problem problem = make_problem(c.decomposition, c.dependencies);
+          for (const NamedOptions& entry : table) {
+            ASSERT_EQ(preserves(problem, entry.options), expected)
+                << entry.name << ", " << at;
+            const CheckedVerdict checked =
+                preserves_checked(problem, entry.options);
+            ASSERT_EQ(checked.preserved, expected)
+                << "checked, " << entry.name << ", " << at;
+            ASSERT_FALSE(checked.failed)
+                << "certificate of dependency " << *checked.failed << ", "
+                << entry.name << ", " << at;
+          }
+        });
+    if (!every) continue;
     // Both verdicts must be well represented for the comparison to mean much.
-    EXPECT_GT(positive, kRuns / 10) << shape.name;
-    EXPECT_LT(positive, kRuns - kRuns / 10) << shape.name;
+    EXPECT_GT(positive, shape.runs / 10) << shape.name;
+    EXPECT_LT(positive, shape.runs - shape.runs / 10) << shape.name;
   }
 }
 

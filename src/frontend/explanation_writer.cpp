@@ -36,23 +36,22 @@ std::string dependency_text(const Input& input, std::size_t origin) {
 // Everything the sections share.
 class Writer {
  public:
-  Writer(std::ostream& out, const Input& input, const Problem& problem,
-         const Explanation& explanation, ClosureCache& closures,
-         const InputNotes& notes, ExplainLevel level, std::size_t room_after)
+  Writer(std::ostream& out, const ExplainedInput& explained,
+         std::size_t room_after)
       : lines_(&out),
-        input_(input),
-        problem_(problem),
-        explanation_(explanation),
-        closures_(closures),
-        notes_(notes),
-        all_(level == ExplainLevel::kAll),
-        names_(problem),
-        tracer_(problem, closures),
-        step_closures_(problem, closures),
-        limit_(all_ ? SIZE_MAX : bounded_size(input.bytes().size())),
-        work_limit_(closures.visits() + kWorkFloor +
-                    kWorkPerId * (problem.dependencies.id_count() +
-                                  problem.schemas.id_count())),
+        input_(explained.input),
+        problem_(explained.problem),
+        explanation_(explained.explanation),
+        closures_(explained.closures),
+        notes_(explained.notes),
+        all_(explained.level == ExplainLevel::kAll),
+        names_(problem_),
+        tracer_(problem_, closures_),
+        step_closures_(problem_, closures_),
+        limit_(all_ ? SIZE_MAX : bounded_size(input_.bytes().size())),
+        work_limit_(closures_.visits() + kWorkFloor +
+                    kWorkPerId * (problem_.dependencies.id_count() +
+                                  problem_.schemas.id_count())),
         room_after_(room_after),
         reserved_(kClosingRoom + room_after) {}
 
@@ -612,14 +611,10 @@ std::size_t bounded_size(std::size_t input_bytes) {
   return (std::size_t{256} << 10) + 2 * input_bytes;
 }
 
-std::size_t write_explanation(std::ostream& out, const Input& input,
-                              const Problem& problem,
-                              const Explanation& explanation,
-                              ClosureCache& closures, const InputNotes& notes,
-                              ExplainLevel level, std::size_t room_after) {
-  return Writer(out, input, problem, explanation, closures, notes, level,
-                room_after)
-      .write();
+std::size_t write_explanation(std::ostream& out,
+                              const ExplainedInput& explained,
+                              std::size_t room_after) {
+  return Writer(out, explained, room_after).write();
 }
 
 }  // namespace tiskorumo

@@ -8,18 +8,10 @@
 #include <cstddef>
 #include <ostream>
 
-#include "analysis/closures/closure_cache.h"
 #include "analysis/explanation/explanation.h"
-#include "analysis/model/input.h"
-#include "analysis/model/problem.h"
-#include "frontend/input_notes.h"
+#include "frontend/explained_input.h"
 
 namespace tiskorumo {
-
-// How much the explanation states: within a size bounded by the input's,
-// the first lost dependencies and derivations in full and the rest listed
-// or counted; or every fact, each distinct one once.
-enum class ExplainLevel { kBounded, kAll };
 
 // What explanation gathers for level.
 ExplainLimits limits_for(ExplainLevel level);
@@ -27,15 +19,13 @@ ExplainLimits limits_for(ExplainLevel level);
 // The most bytes a bounded explanation of an input of input_bytes takes.
 std::size_t bounded_size(std::size_t input_bytes);
 
-// Writes an empty line and the explanation of input, whose problem is
-// problem; closures is the cache explanation was gathered with. Every line
-// ends with CR LF. A bounded explanation keeps room_after of its bound for
-// a section that follows it. Returns the bytes written.
-std::size_t write_explanation(std::ostream& out, const Input& input,
-                              const Problem& problem,
-                              const Explanation& explanation,
-                              ClosureCache& closures, const InputNotes& notes,
-                              ExplainLevel level, std::size_t room_after = 0);
+// Writes an empty line and the explanation of explained.input at
+// explained.level. Every line ends with CR LF. A bounded explanation keeps
+// room_after of its bound for a section that follows it. Returns the bytes
+// written.
+std::size_t write_explanation(std::ostream& out,
+                              const ExplainedInput& explained,
+                              std::size_t room_after = 0);
 
 }  // namespace tiskorumo
 

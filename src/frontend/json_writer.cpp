@@ -139,22 +139,20 @@ std::size_t names_bytes(const std::vector<std::string_view>& name_of_id,
 
 class Document {
  public:
-  Document(std::ostream& out, const Input& input, const Problem& problem,
-           const Explanation& explanation, ClosureCache& closures,
-           const InputNotes& notes, bool all, const ChaseFacts* chase,
-           const DesignAnswers* design)
+  Document(std::ostream& out, const ExplainedInput& explained,
+           const ChaseFacts* chase, const DesignAnswers* design)
       : stream_(out),
         json_(stream_),
-        input_(input),
-        problem_(problem),
-        explanation_(explanation),
-        closures_(closures),
-        notes_(notes),
-        all_(all),
+        input_(explained.input),
+        problem_(explained.problem),
+        explanation_(explained.explanation),
+        closures_(explained.closures),
+        notes_(explained.notes),
+        all_(explained.level == ExplainLevel::kAll),
         chase_(chase),
         design_(design),
-        encoding_(name_encoding(input)),
-        limit_(all ? SIZE_MAX : bounded_size(input.bytes().size())) {}
+        encoding_(name_encoding(input_)),
+        limit_(all_ ? SIZE_MAX : bounded_size(input_.bytes().size())) {}
 
   void write();
 
@@ -927,13 +925,9 @@ ExplainLimits json_limits(bool all) {
   return all ? ExplainLimits::all() : limits;
 }
 
-void write_json(std::ostream& out, const Input& input, const Problem& problem,
-                const Explanation& explanation, ClosureCache& closures,
-                const InputNotes& notes, bool all, const ChaseFacts* chase,
-                const DesignAnswers* design) {
-  Document(out, input, problem, explanation, closures, notes, all, chase,
-           design)
-      .write();
+void write_json(std::ostream& out, const ExplainedInput& explained,
+                const ChaseFacts* chase, const DesignAnswers* design) {
+  Document(out, explained, chase, design).write();
 }
 
 }  // namespace tiskorumo

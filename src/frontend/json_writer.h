@@ -8,13 +8,10 @@
 
 #include <ostream>
 
-#include "analysis/closures/closure_cache.h"
 #include "analysis/design/design.h"
 #include "analysis/explanation/explanation.h"
 #include "analysis/lossless/lossless_join.h"
-#include "analysis/model/input.h"
-#include "analysis/model/problem.h"
-#include "frontend/input_notes.h"
+#include "frontend/explained_input.h"
 
 namespace tiskorumo {
 
@@ -29,14 +26,13 @@ struct ChaseFacts {
   const LosslessFacts& facts;
 };
 
-// Writes the document of input, whose problem is problem, and a final LF.
-// explanation was gathered within json_limits(all) with closures, which
-// the traces use; chase is null unless --lossless asks for it, and design
-// unless a design question is asked (its fields then follow the others).
-void write_json(std::ostream& out, const Input& input, const Problem& problem,
-                const Explanation& explanation, ClosureCache& closures,
-                const InputNotes& notes, bool all, const ChaseFacts* chase,
-                const DesignAnswers* design = nullptr);
+// Writes the document of explained.input, and a final LF; all is
+// explained.level == ExplainLevel::kAll, and the explanation was gathered
+// within json_limits(all). chase is null unless --lossless asks for it,
+// and design unless a design question is asked (its fields then follow
+// the others).
+void write_json(std::ostream& out, const ExplainedInput& explained,
+                const ChaseFacts* chase, const DesignAnswers* design = nullptr);
 
 }  // namespace tiskorumo
 

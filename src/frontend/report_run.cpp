@@ -14,6 +14,7 @@
 #include "analysis/model/problem.h"
 #include "analysis/preservation/preservation.h"
 #include "frontend/design_writer.h"
+#include "frontend/explained_input.h"
 #include "frontend/explanation_writer.h"
 #include "frontend/input_notes.h"
 #include "frontend/input_reader.h"
@@ -189,11 +190,16 @@ ReportOutcome run_report(std::istream& input, bool whole_file,
     // document's start), so that no run that ends for want of memory
     // leaves a verdict behind.
     report.mark();
+    const ExplainedInput explained{.input = read.input,
+                                   .problem = problem,
+                                   .explanation = explanation,
+                                   .closures = closures,
+                                   .notes = notes,
+                                   .level = level};
     try {
       if (command.json) {
         const ChaseFacts facts{chased, chase};
-        write_json(target, read.input, problem, explanation, closures, notes,
-                   command.explain_all, command.lossless ? &facts : nullptr,
+        write_json(target, explained, command.lossless ? &facts : nullptr,
                    answers ? &*answers : nullptr);
       } else {
         const VerdictEncoding encoding = report.encoding;
@@ -205,8 +211,7 @@ ReportOutcome run_report(std::istream& input, bool whole_file,
         if (command.explain) {
           // The two sections share one bound.
           const std::size_t written = write_explanation(
-              target, read.input, problem, explanation, closures, notes, level,
-              command.lossless ? kLosslessRoom : 0);
+              target, explained, command.lossless ? kLosslessRoom : 0);
           if (command.lossless) {
             const std::size_t bound = bounded_size(read.input.bytes().size());
             write_lossless_explanation(target, read.input, chased, chase,

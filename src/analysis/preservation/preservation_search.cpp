@@ -1,8 +1,10 @@
 #include "analysis/preservation/preservation_search.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <utility>
+#include <vector>
 
 #include "analysis/closures/unit_closures.h"
 #include "analysis/preservation/search_helpers.h"
@@ -17,6 +19,17 @@
 namespace tiskorumo {
 
 using search_helpers::allowance;
+
+namespace {
+
+#ifndef NDEBUG
+// The sub-schemas' ids up to which check_invariants recounts every
+// sub-schema's counts after each search: past that the randomized tests
+// would spend their time there.
+constexpr std::size_t kMostRecountedIds = std::size_t{1} << 14;
+#endif
+
+}  // namespace
 
 SearchOptions shortcuts_off() {
   SearchOptions options;
@@ -251,6 +264,9 @@ bool PreservationSearch::decide_target(IdSpan left, IdSpan target,
   if (preserved && options_.certify) certify_search(target, deps);
   if (preserved && grown_.limits.keep_cores) add_grown_rule(target);
   remove_left_from_saturation();
+#ifndef NDEBUG
+  check_invariants();
+#endif
   return preserved;
 }
 
@@ -331,6 +347,73 @@ bool PreservationSearch::search(std::span<const std::uint32_t> deps) {
     count_joined_ids();
   }
 }
+
+#ifndef NDEBUG
+void PreservationSearch::check_invariants() const {
+  budget_.check_within_caps();
+  const IdList& z = grown_.members;
+  assert(decision_.counted <= z.size());
+  // Set by a look, and acted on as soon as the look returns.
+  assert(!decision_.tighten);
+  assert(decision_.bounded ||
+         (!decision_.bound_exact && decision_.bound_set == kNoSet));
+  assert(!decision_.found_from_missing || decision_.crowded_joined.empty());
+  for (const std::vector<std::uint32_t>* list :
+       {&decision_.queue, &decision_.deferred}) {
+    for (std::uint32_t r : *list) {
+      assert(r < schema_count() && schema_marks_.marked(r));
+    }
+  }
+  // Each kept look in use on its own sub-schema, its cursors within z and
+  // its run.
+  for (const KeptLook& kept : kept_) {
+    if (kept.schema == kNoSchema) continue;
+    assert(kept.marked == kept.schema && kept.given.has_value());
+    assert(schema_marks_.marked(kept.schema));
+    assert(kept.fed <= z.size());
+    assert(kept.seen <= kept.run.members.size());
+    assert(kept.start.size() <= schema(kept.schema).size());
+    assert(std::count_if(kept_.begin(), kept_.end(), [&](const KeptLook& k) {
+             return k.schema == kept.schema;
+           }) == 1);
+  }
+  // The saturation holds the loaded bound's ids in some sub-schema alone.
+  assert(loaded_bound_ != kNoSet || saturation_.empty());
+  if (!saturation_.empty()) {
+    std::size_t bits = 0;
+    for (std::uint64_t word : saturation_) {
+      bits += static_cast<std::size_t>(std::popcount(word));
+    }
+    assert(bits == saturation_size_);
+  }
+  // Each sub-schema's counts against z, recounted where that costs little
+  // beside the search: the ids of z counted so far that it holds, which
+  // in_z may lack only where crowded ids went uncounted.
+  if (problem_.schemas.id_count() > kMostRecountedIds) return;
+  std::vector<std::uint32_t> held(schema_count(), 0);
+  for (std::size_t k = 0; k < decision_.counted; ++k) {
+    for (std::uint32_t r : schemas_of_[z[k]]) ++held[r];
+  }
+  const bool none_crowded = most_schemas_of_ <= options_.crowded_schemas;
+  std::vector<bool> in_queue(schema_count(), false);
+  for (std::uint32_t r : decision_.queue) {
+    if (state_[r].queued) in_queue[r] = true;
+  }
+  for (std::uint32_t r = 0; r < schema_count(); ++r) {
+    if (!schema_marks_.marked(r)) {
+      assert(held[r] == 0 || !none_crowded);
+      continue;
+    }
+    const SchemaState& state = state_[r];
+    const std::size_t size = schema(r).size();
+    assert(none_crowded ? state.in_z == held[r] : state.in_z <= held[r]);
+    assert(state.looked_at == UINT32_MAX || state.looked_at <= size);
+    assert(state.in_bound == kUncounted || state.in_bound <= size);
+    // A sub-schema marked as queued waits in the queue.
+    assert(!state.queued || in_queue[r]);
+  }
+}
+#endif
 
 IdList PreservationSearch::grown_set() const {
   IdList members = grown_.members;

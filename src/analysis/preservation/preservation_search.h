@@ -346,6 +346,16 @@ class FactBudget {
   // Counts a lemma's stored set of ids ids.
   void spend_lemma_set(std::size_t ids) { lemma_ids_ += ids; }
 
+#ifndef NDEBUG
+  // Asserts that the lemmas have spent no more than their share, and the
+  // closures no more than theirs and what one fact may pass it by. The
+  // single ids' closures are not checked: memos_afford takes them as
+  // proven's own ids less the lemmas' count, which differs from the
+  // lemmas' own ids (a rule to a set from one id stores none, a grown-set
+  // rule stores its core twice).
+  void check_within_caps() const;
+#endif
+
  private:
   const RuleIndex* closures_;
   const RuleIndex* proven_;
@@ -444,6 +454,14 @@ class PreservationSearch {
   bool decide_target(IdSpan left, IdSpan target,
                      std::span<const std::uint32_t> deps);
   bool search(std::span<const std::uint32_t> deps);
+#ifndef NDEBUG
+  // Asserts what must hold after each search, for the test and fuzz
+  // builds: the queue's and the sub-schemas' counts against z, the
+  // budgets within their caps (FactBudget::check_within_caps), each kept
+  // look's cursors within the lists they walk, and the saturation without
+  // X's ids outside the sub-schemas.
+  void check_invariants() const;
+#endif
 
   // --- Stored facts (search_facts.cpp) ---
   static constexpr std::size_t kRuleCost = FactBudget::kRuleCost;

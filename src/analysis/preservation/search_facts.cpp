@@ -60,6 +60,20 @@ bool FactBudget::lemmas_afford(std::size_t ids) const {
   return allowance(lemma_ids_ + ids, kRuleCost, lemma_count_) <= lemma_cap_;
 }
 
+#ifndef NDEBUG
+void FactBudget::check_within_caps() const {
+  // Each lemma and its stored set pass lemmas_afford for all they spend.
+  assert(allowance(lemma_ids_, kRuleCost, lemma_count_) <= lemma_cap_);
+  // A closure, or a rule to one, is let in only while the closures are
+  // within their share, but only its left side, or its set, is counted
+  // against it: a rule's right side, its core and the core's rule may
+  // pass the share by twice the universe and a few ids.
+  const std::size_t closure_ids = closures_->own_ids();
+  assert(closure_ids <= closure_cap_ ||
+         closure_ids - closure_cap_ <= 2 * closures_->universe() + kRuleCost);
+}
+#endif
+
 std::uint32_t PreservationSearch::find_set(const RuleIndex& index,
                                            SetsByHash& sets, IdSpan ids,
                                            std::uint64_t hash) {
