@@ -20,9 +20,10 @@ struct Shape {
 };
 
 // Checks every claim of both levels of explanation on random cases of one
-// shape, under each of options.
-void check_claims(const Shape& shape,
-                  const std::vector<NamedOptions>& options) {
+// shape, under each of options; with check, also that the explanation's
+// own checks pass.
+void check_claims(const Shape& shape, const std::vector<NamedOptions>& options,
+                  bool check = false) {
   // Everything, and limits small enough for the cases to pass them.
   const struct {
     const char* name;
@@ -40,7 +41,10 @@ void check_claims(const Shape& shape,
       for (const auto& level : kLevels) {
         ClosureCache closures(problem);
         Explanation explanation =
-            explain(problem, closures, level.limits, entry.options);
+            explain(problem, closures, level.limits, entry.options, check);
+        EXPECT_FALSE(explanation.check_failed)
+            << entry.name << ", " << level.name << ", " << shape.name
+            << " case " << i;
         lost += explanation.lost.size();
         derived += explanation.derivations.size();
         ASSERT_EQ(
@@ -82,11 +86,11 @@ TEST(ExplanationTest, ClaimsHoldOnLargerInputs) {
 // kept looks and cores among them, which the option rows reach in corners
 // that the defaults leave on small inputs.
 TEST(ExplanationTest, ClaimsHoldOnSmallInputsUnderEveryOptionRow) {
-  check_claims({"small", kSmallCases, 300}, option_table());
+  check_claims({"small", kSmallCases, 300}, option_table(), true);
 }
 
 TEST(ExplanationTest, ClaimsHoldOnLargerInputsUnderEveryOptionRow) {
-  check_claims({"larger", kLargerCases, 100}, option_table());
+  check_claims({"larger", kLargerCases, 100}, option_table(), true);
 }
 
 // A walk whose steps each add a name of one large sub-schema R, through a

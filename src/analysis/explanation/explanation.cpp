@@ -78,6 +78,20 @@ class DerivationCheck {
   std::vector<std::uint32_t> look_fact_;  // growing: per distinct step
 };
 
+// Whether dependency dep has ids on its right side outside its left side,
+// and no sub-schema holds any of those.
+bool lost_outright(const PreservationSearch& search, const RuleSides& deps,
+                   std::uint32_t dep) {
+  const IdSpan left = deps.left(dep);
+  bool outside = false;
+  for (AttributeId id : deps.right(dep)) {
+    if (std::binary_search(left.begin(), left.end(), id)) continue;
+    if (search.in_some_schema(id)) return false;
+    outside = true;
+  }
+  return outside;
+}
+
 // The explanation's facts, each decision checked when check is set; the
 // dependency whose check failed, if one did.
 std::optional<std::uint32_t> gather(const Problem& problem,
@@ -109,6 +123,28 @@ std::optional<std::uint32_t> gather(const Problem& problem,
     bool keeping = true;
     LeftSideGroups groups(search, deps, options.decide_together);
     for (std::uint32_t dep = 0; dep < count; ++dep) {
+      // No grown set holds an id that neither X nor any sub-schema holds, so
+      // a dependency whose right side's ids outside X are all such is lost,
+      // lacking them; it needs a search only for a grown set to keep. On
+      // the wide walk of 16,000 steps, whose every step has such a lost
+      // dependency that grows the rest of the walk, that took --explain
+      // from 16.8 s to 0.22 s.
+      if (!(keeping && explanation.lost.size() < limits.full_lost) &&
+          lost_outright(search, deps, dep)) {
+        if (checker && (kCheckEveryClaim || explanation.lost.empty()) &&
+            !checker->lost_outright(dep)) {
+          return dep;
+        }
+        LostDependency lost{dep, kNotKept, {}};
+        const IdSpan left = deps.left(dep);
+        for (AttributeId id : deps.right(dep)) {
+          if (!std::binary_search(left.begin(), left.end(), id)) {
+            lost.missing.push_back(id);
+          }
+        }
+        explanation.lost.push_back(std::move(lost));
+        continue;
+      }
       const bool is_preserved = groups.decide(dep);
       if (checker) {
         const bool confirm =
