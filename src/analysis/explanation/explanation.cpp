@@ -78,6 +78,15 @@ class DerivationCheck {
   std::vector<std::uint32_t> look_fact_;  // growing: per distinct step
 };
 
+// What a text takes at least to show ids: each name and a separator.
+std::size_t text_bytes(const Problem& problem, IdSpan ids) {
+  std::size_t bytes = ids.size();
+  if (problem.name_of_id.size() == problem.universe()) {
+    for (AttributeId id : ids) bytes += problem.name_of_id[id].size();
+  }
+  return bytes;
+}
+
 // Whether dependency dep has ids on its right side outside its left side,
 // and no sub-schema holds any of those.
 bool lost_outright(const PreservationSearch& search, const RuleSides& deps,
@@ -121,6 +130,7 @@ std::optional<std::uint32_t> gather(const Problem& problem,
     // The distinct grown sets by their hash, as numbers in grown_sets.
     NumberSlots grown_by_hash;
     bool keeping = true;
+    std::size_t lost_bytes = 0;  // of the grown sets kept, in a text
     LeftSideGroups groups(search, deps, options.decide_together);
     for (std::uint32_t dep = 0; dep < count; ++dep) {
       // No grown set holds an id that neither X nor any sub-schema holds, so
@@ -171,6 +181,10 @@ std::optional<std::uint32_t> gather(const Problem& problem,
                         search.grown_run().members.size() <=
                     limits.kept_ids;
       if (keeping) {
+        lost_bytes += text_bytes(problem, search.grown_run().members);
+        keeping = lost_bytes <= limits.text_bytes;
+      }
+      if (keeping) {
         const IdList grown = search.grown_set();
         const IdLists& sets = explanation.grown_sets;
         grown_by_hash.make_room(sets.size(), [&sets](std::uint32_t set) {
@@ -208,12 +222,21 @@ std::optional<std::uint32_t> gather(const Problem& problem,
     std::optional<DerivationCheck> derivation_check;
     if (check && kCheckEveryClaim) derivation_check.emplace(problem);
     explanation.derivations = Derivations(&deps);
+    std::size_t derived_bytes = 0;  // of the derivations' steps, in a text
     for (std::uint32_t dep = 0; dep < count; ++dep) {
       if (!preserved[dep] || search.holding_schema(dep) != kNoSchema) continue;
-      if (explanation.derived++ >= limits.full_derivations) continue;
+      if (explanation.derived++ >= limits.full_derivations ||
+          derived_bytes > limits.text_bytes) {
+        continue;
+      }
       // The same search in explain mode: the decision is the same.
       if (!search.decide(dep)) return dep;
       builder.build(search, dep, explanation.derivations);
+      for (const Derivations::Step& step :
+           explanation.derivations.steps(explanation.derivations.size() - 1)) {
+        derived_bytes +=
+            text_bytes(problem, step.from) + text_bytes(problem, step.adds);
+      }
       if (derivation_check &&
           !derivation_check->holds(explanation.derivations,
                                    explanation.derivations.size() - 1, search,
