@@ -515,18 +515,35 @@ void explain_rows(const Setup& setup, Results& results) {
   // bound: the most --explain may cost over the plain run in time and in
   // memory; 0 where the plain run stops at the first lost dependency while
   // the explanation decides every one, so that only the size is a target.
+  // The worst-case shapes come last, the lost ones among them held to the
+  // bound all the same.
   const struct {
     const char* input;
     double bound;
   } kInputs[] = {
-      {"mined", 1.5},         {"mined-lost", 1.5},
-      {"mined-1m", 1.5},      {"mined-lost-percent", 2},
-      {"ring10000", 2},       {"star-2000", 2},
-      {"ladder2-2000", 2},    {"ladder4-1000", 2},
-      {"memo-8000", 2},       {"undetermined-500k", 2},
-      {"clusters-500k", 2},   {"ladder2-8000", 2},
-      {"pair-ring-20000", 0}, {"lost-names-4000", 0},
-      {"ab-chain-5000", 0},   {"repeat-1000000", 0},
+      {"mined", 1.5},
+      {"mined-lost", 1.5},
+      {"mined-1m", 1.5},
+      {"mined-lost-percent", 2},
+      {"ring10000", 2},
+      {"star-2000", 2},
+      {"ladder2-2000", 2},
+      {"ladder4-1000", 2},
+      {"memo-8000", 2},
+      {"undetermined-500k", 2},
+      {"clusters-500k", 2},
+      {"ladder2-8000", 2},
+      {"pair-ring-20000", 0},
+      {"lost-names-4000", 0},
+      {"ab-chain-5000", 0},
+      {"repeat-1000000", 0},
+      {"subset-ladder-6000", 2},
+      {"subset-ladder1-8000", 2},
+      {"subset-ladder1-one-12000", 2},
+      {"scan-look-8500", 2},
+      {"wide-name-15000", 2},
+      {"wide-walk-16000", 2},
+      {"wide-walk-halves-16000", 2},
   };
   struct Pair {
     Measure plain;

@@ -228,5 +228,32 @@ TEST(CertificateCheckerTest, LostDependencies) {
   EXPECT_FALSE(checker.lost(1, IdList{B})) << "A alone adds A";
 }
 
+TEST(CertificateCheckerTest, DependenciesLostOutright) {
+  // D lies in no sub-schema.
+  const struct {
+    const char* name;
+    const char* input;
+    bool holds;
+  } kCases[] = {
+      {"a right side in no sub-schema", "A,B\nB,C\n\nA->D\n", true},
+      {"one id of it in none", "A,B\nB,C\n\nA->C,D\n", true},
+      {"every id held", "A,B\nB,C\n\nA->C\n", false},
+      {"the id in none on the left side too", "A,B\nB,C\n\nA,D->B,D\n", false},
+  };
+  for (const auto& c : kCases) {
+    const Problem problem = make(c.input);
+    CertificateChecker checker(problem);
+    EXPECT_EQ(checker.lost_outright(0), c.holds)
+        << c.name << ": " << checker.failure();
+  }
+  // A sub-schema of one name, which a problem of ids marks rather than
+  // lists, holds it.
+  const Problem alone =
+      make_problem(to_decomposition({{"A"}, {"B", "C"}}),
+                   to_dependencies({{{"B"}, {"A"}}}), ProblemDetail::kIdsOnly);
+  CertificateChecker checker(alone);
+  EXPECT_FALSE(checker.lost_outright(0)) << "A is held alone";
+}
+
 }  // namespace
 }  // namespace tiskorumo

@@ -18,20 +18,32 @@
 namespace tiskorumo {
 namespace {
 
-// The explanation of text as the run writes it, its lines without CR LF.
-std::vector<std::string> explanation_of(const std::string& text,
-                                        ExplainLevel level) {
+// The explanation of text as the run writes it, gathered within limits or
+// else as the run gathers it, and what it gathered.
+std::string written_explanation(const std::string& text, ExplainLevel level,
+                                const ExplainLimits* limits = nullptr,
+                                Explanation* gathered = nullptr) {
   std::istringstream in(text);
   const ReadInput read = read_input(in);
   const Problem problem = make_problem(read.input);
   ClosureCache closures(problem);
-  const Explanation explanation = explain(problem, closures, limits_for(level));
+  Explanation explanation =
+      explain(problem, closures,
+              limits != nullptr ? *limits
+                                : limits_for(level, read.input.bytes().size()));
   const InputNotes notes = gather_notes(read.input, problem, {});
   std::ostringstream out;
   write_explanation(out,
                     {read.input, problem, explanation, closures, notes, level});
+  if (gathered != nullptr) *gathered = std::move(explanation);
+  return out.str();
+}
+
+// The explanation of text as the run writes it, its lines without CR LF.
+std::vector<std::string> explanation_of(const std::string& text,
+                                        ExplainLevel level) {
   std::vector<std::string> lines;
-  std::istringstream written(out.str());
+  std::istringstream written(written_explanation(text, level));
   for (std::string line; std::getline(written, line);) {
     EXPECT_TRUE(!line.empty() && line.back() == '\r') << line;
     if (!line.empty()) line.pop_back();
@@ -212,6 +224,54 @@ TEST(ExplanationWriterTest, RowsWhereNamesRepeatAreThoseOfTheTestOnSets) {
   // Each answer but the undecided must be well represented.
   for (int answer = 0; answer < 3; ++answer) {
     EXPECT_GT(counted[answer], 20u) << "answer " << answer;
+  }
+}
+
+// The grown sets and derivations that a bounded text could not show are
+// not gathered, and the text is the one that gathering them all gives: on
+// a chain of names, each probe's derivation walks all of it, as does each
+// lost dependency's grown set, so that a few of them fill the text.
+TEST(ExplanationWriterTest, BoundedTextGathersOnlyWhatItCouldShow) {
+  auto chain = [](int names, bool lost) {
+    std::string schemas;
+    std::string dependencies;
+    for (int i = 0; i < names; ++i) {
+      const std::string a = "a" + std::to_string(i);
+      const std::string b = "a" + std::to_string(i + 1);
+      schemas.append(a).append(",").append(b).append("\n");
+      dependencies.append(a).append("->").append(b).append("\n");
+    }
+    for (int j = 0; j < 200; ++j) {
+      const std::string p = "p" + std::to_string(j);
+      schemas += p + "\n";
+      dependencies += lost ? "a" + std::to_string(j) + "->x" + p + "\n"
+                           : "a0," + p + "->a" + std::to_string(names) + "\n";
+    }
+    return schemas + "\n" + dependencies;
+  };
+  const struct {
+    const char* name;
+    std::string input;
+    const char* shown;  // what the text shows in full, beside the first
+  } kCases[] = {
+      {"derivations", chain(800, false), "a0,p3->a800 (line"},
+      {"grown sets", chain(1100, true), "a1->xp1 (line"},
+  };
+  for (const auto& c : kCases) {
+    ExplainLimits limits{SIZE_MAX, SIZE_MAX, SIZE_MAX};
+    Explanation all;
+    const std::string whole =
+        written_explanation(c.input, ExplainLevel::kBounded, &limits, &all);
+    EXPECT_NE(whole.find(c.shown), std::string::npos) << c.name;
+    limits.text_bytes = bounded_size(c.input.size());
+    Explanation bounded;
+    EXPECT_EQ(
+        written_explanation(c.input, ExplainLevel::kBounded, &limits, &bounded),
+        whole)
+        << c.name;
+    EXPECT_LT(bounded.derivations.size() + bounded.grown_sets.size(),
+              (all.derivations.size() + all.grown_sets.size()) / 2)
+        << c.name;
   }
 }
 

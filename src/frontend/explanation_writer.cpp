@@ -603,8 +603,11 @@ std::size_t Writer::write() {
 
 }  // namespace
 
-ExplainLimits limits_for(ExplainLevel level) {
-  return level == ExplainLevel::kAll ? ExplainLimits::all() : ExplainLimits{};
+ExplainLimits limits_for(ExplainLevel level, std::size_t input_bytes) {
+  if (level == ExplainLevel::kAll) return ExplainLimits::all();
+  ExplainLimits limits;
+  limits.text_bytes = bounded_size(input_bytes);
+  return limits;
 }
 
 std::size_t bounded_size(std::size_t input_bytes) {

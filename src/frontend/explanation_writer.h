@@ -13,8 +13,8 @@
 
 namespace tiskorumo {
 
-// What explanation gathers for level.
-ExplainLimits limits_for(ExplainLevel level);
+// What explanation gathers for level, of an input of input_bytes.
+ExplainLimits limits_for(ExplainLevel level, std::size_t input_bytes);
 
 // The most bytes a bounded explanation of an input of input_bytes takes.
 std::size_t bounded_size(std::size_t input_bytes);

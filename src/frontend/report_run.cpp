@@ -144,10 +144,11 @@ ReportOutcome run_report(std::istream& input, bool whole_file,
     InputNotes notes;
     bool preserving = true;
     if (explaining) {
-      explanation = explain(
-          problem, closures,
-          command.json ? json_limits(command.explain_all) : limits_for(level),
-          {}, command.check);
+      explanation =
+          explain(problem, closures,
+                  command.json ? json_limits(command.explain_all)
+                               : limits_for(level, read.input.bytes().size()),
+                  {}, command.check);
       if (explanation.check_failed) {
         write_line(report.notes,
                    check_failed_note(read.input.dependency_line_number(

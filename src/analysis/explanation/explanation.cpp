@@ -78,6 +78,29 @@ class DerivationCheck {
   std::vector<std::uint32_t> look_fact_;  // growing: per distinct step
 };
 
+// What a text takes at least to show ids: each name and a separator.
+std::size_t text_bytes(const Problem& problem, IdSpan ids) {
+  std::size_t bytes = ids.size();
+  if (problem.name_of_id.size() == problem.universe()) {
+    for (AttributeId id : ids) bytes += problem.name_of_id[id].size();
+  }
+  return bytes;
+}
+
+// Whether dependency dep has ids on its right side outside its left side,
+// and no sub-schema holds any of those.
+bool lost_outright(const PreservationSearch& search, const RuleSides& deps,
+                   std::uint32_t dep) {
+  const IdSpan left = deps.left(dep);
+  bool outside = false;
+  for (AttributeId id : deps.right(dep)) {
+    if (std::binary_search(left.begin(), left.end(), id)) continue;
+    if (search.in_some_schema(id)) return false;
+    outside = true;
+  }
+  return outside;
+}
+
 // The explanation's facts, each decision checked when check is set; the
 // dependency whose check failed, if one did.
 std::optional<std::uint32_t> gather(const Problem& problem,
@@ -107,8 +130,31 @@ std::optional<std::uint32_t> gather(const Problem& problem,
     // The distinct grown sets by their hash, as numbers in grown_sets.
     NumberSlots grown_by_hash;
     bool keeping = true;
+    std::size_t lost_bytes = 0;  // of the grown sets kept, in a text
     LeftSideGroups groups(search, deps, options.decide_together);
     for (std::uint32_t dep = 0; dep < count; ++dep) {
+      // No grown set holds an id that neither X nor any sub-schema holds, so
+      // a dependency whose right side's ids outside X are all such is lost,
+      // lacking them; it needs a search only for a grown set to keep. On
+      // the wide walk of 16,000 steps, whose every step has such a lost
+      // dependency that grows the rest of the walk, that took --explain
+      // from 16.8 s to 0.22 s.
+      if (!(keeping && explanation.lost.size() < limits.full_lost) &&
+          lost_outright(search, deps, dep)) {
+        if (checker && (kCheckEveryClaim || explanation.lost.empty()) &&
+            !checker->lost_outright(dep)) {
+          return dep;
+        }
+        LostDependency lost{dep, kNotKept, {}};
+        const IdSpan left = deps.left(dep);
+        for (AttributeId id : deps.right(dep)) {
+          if (!std::binary_search(left.begin(), left.end(), id)) {
+            lost.missing.push_back(id);
+          }
+        }
+        explanation.lost.push_back(std::move(lost));
+        continue;
+      }
       const bool is_preserved = groups.decide(dep);
       if (checker) {
         const bool confirm =
@@ -134,6 +180,10 @@ std::optional<std::uint32_t> gather(const Problem& problem,
                 explanation.grown_sets.id_count() +
                         search.grown_run().members.size() <=
                     limits.kept_ids;
+      if (keeping) {
+        lost_bytes += text_bytes(problem, search.grown_run().members);
+        keeping = lost_bytes <= limits.text_bytes;
+      }
       if (keeping) {
         const IdList grown = search.grown_set();
         const IdLists& sets = explanation.grown_sets;
@@ -172,12 +222,21 @@ std::optional<std::uint32_t> gather(const Problem& problem,
     std::optional<DerivationCheck> derivation_check;
     if (check && kCheckEveryClaim) derivation_check.emplace(problem);
     explanation.derivations = Derivations(&deps);
+    std::size_t derived_bytes = 0;  // of the derivations' steps, in a text
     for (std::uint32_t dep = 0; dep < count; ++dep) {
       if (!preserved[dep] || search.holding_schema(dep) != kNoSchema) continue;
-      if (explanation.derived++ >= limits.full_derivations) continue;
+      if (explanation.derived++ >= limits.full_derivations ||
+          derived_bytes > limits.text_bytes) {
+        continue;
+      }
       // The same search in explain mode: the decision is the same.
       if (!search.decide(dep)) return dep;
       builder.build(search, dep, explanation.derivations);
+      for (const Derivations::Step& step :
+           explanation.derivations.steps(explanation.derivations.size() - 1)) {
+        derived_bytes +=
+            text_bytes(problem, step.from) + text_bytes(problem, step.adds);
+      }
       if (derivation_check &&
           !derivation_check->holds(explanation.derivations,
                                    explanation.derivations.size() - 1, search,

@@ -22,10 +22,16 @@ namespace tiskorumo {
 // than kept_ids ids, and the
 // derivations of the first dependencies preserved across sub-schemas.
 // The rest is counted and listed. all() gathers everything.
+//
+// text_bytes is the most bytes the text of the explanation may take: a
+// text shows each grown set kept and each derivation's steps whole, so
+// past the first that could not fit beside those before it, in the bytes
+// of their names and a separator each, none is gathered in full.
 struct ExplainLimits {
   std::size_t full_lost = 50;
   std::size_t full_derivations = 50;
   std::size_t kept_ids = std::size_t{1} << 20;
+  std::size_t text_bytes = SIZE_MAX;
   static ExplainLimits all() { return {SIZE_MAX, SIZE_MAX, SIZE_MAX}; }
 };
 

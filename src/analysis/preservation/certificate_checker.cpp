@@ -230,6 +230,28 @@ bool CertificateChecker::preserved(std::uint32_t dep, std::uint32_t schema) {
   return fail("a dependency found preserved has no proof");
 }
 
+bool CertificateChecker::lost_outright(std::uint32_t dep) {
+  if (*failure_ != '\0') return false;
+  const RuleSides& deps = problem_.dependencies;
+  if (dep >= deps.size()) return fail("a lost dependency is not one");
+  if (held_.empty()) {
+    held_.assign(problem_.universe(), false);
+    for (std::size_t r = 0; r < problem_.schemas.size(); ++r) {
+      for (AttributeId id : problem_.schemas[r]) held_[id] = true;
+    }
+    for (std::size_t id = 0; id < problem_.alone.size(); ++id) {
+      if (problem_.alone[id]) held_[id] = true;
+    }
+  }
+  const IdSpan left = deps.left(dep);
+  for (AttributeId id : deps.right(dep)) {
+    if (!held_[id] && !std::binary_search(left.begin(), left.end(), id)) {
+      return true;
+    }
+  }
+  return fail("a dependency found lost outright has its right side held");
+}
+
 bool CertificateChecker::lost(std::uint32_t dep, IdSpan z) {
   if (*failure_ != '\0') return false;
   const RuleSides& deps = problem_.dependencies;

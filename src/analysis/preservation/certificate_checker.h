@@ -36,6 +36,10 @@ class CertificateChecker {
   // side and lacks part of its right side, and no sub-schema r adds to it,
   // closure(z ∩ r) ∩ r lying within z for each.
   bool lost(std::uint32_t dep, IdSpan z);
+  // Whether dependency dep is lost for an id of its right side that
+  // neither its left side nor any sub-schema holds: every grown set lies
+  // within X and the sub-schemas' ids.
+  bool lost_outright(std::uint32_t dep);
 
   // Why the first check that failed failed; empty while none has.
   const char* failure() const { return failure_; }
@@ -67,7 +71,9 @@ class CertificateChecker {
   IdList set_;                // scratch
   // closure(∅), found when first needed.
   std::optional<IdList> empty_closure_;  // growing
-  const char* failure_ = "";             // growing
+  // Per id, whether some sub-schema holds it; made when first needed.
+  std::vector<bool> held_;    // growing
+  const char* failure_ = "";  // growing
 };
 
 }  // namespace tiskorumo

@@ -91,6 +91,14 @@ PreservationSearch::PreservationSearch(const Problem& problem,
     if (in_some_schema(id)) base_.push_back(id);
   }
 
+  if (options.explain && problem.name_of_id.size() == universe) {
+    later_copy_.assign(words_for(universe), 0);
+    for (AttributeId id = 1; id < universe; ++id) {
+      if (problem.name_of_id[id] == problem.name_of_id[id - 1]) {
+        set_bit(later_copy_, id);
+      }
+    }
+  }
   memoized_.assign(universe, false);
   if (options.certify) unit_fact_.assign(universe, kNoFact);
   settled_.assign(count, false);
@@ -253,7 +261,8 @@ bool PreservationSearch::decide_target(IdSpan left, IdSpan target,
   limit_by_bound(limits);
   // Cores cost every firing a pass over its left side, so searches stop
   // keeping them once grown_core_trials in a row needed all of X.
-  limits.keep_cores = options_.grown_set_rules && grown_core_credit_ > 0 &&
+  limits.keep_cores = options_.grown_set_rules && !options_.explain &&
+                      grown_core_credit_ > 0 &&
                       keep_cores(decision_.left.size(), false);
   proven_.start(grown_, target, limits);
   grown_.pause_at = options_.known_pause;

@@ -159,8 +159,12 @@ struct SearchOptions {
   // one search more (pair ring +8%).
   bool decide_together = true;
   // Keep what a derivation needs: why each id joined a grown set, what each
-  // look gave, where each lemma came from. Single ids' closures are then
-  // stored only where found all at once, with how they were reached.
+  // look gave and from which start ids (its core, or all of z ∩ r for a
+  // continued look), where each lemma came from. A derivation's step cites
+  // a look or a dependency, so the facts no step can cite are not kept:
+  // single ids' closures but where found all at once, with how they were
+  // reached, and grown-set rules. Cores and kept looks stay on: without
+  // them the subset ladder of 2,000 levels took 3.4 s against 0.01 s.
   bool explain = false;
   // Keep each dependency's holding sub-schema, as explain mode does, for a
   // caller that wants that alone.
@@ -488,8 +492,8 @@ class PreservationSearch {
   // them (with pairs, also one from fewer than core_min_start while
   // pair_core_credit_ lasts); adds start to run, each id with its group;
   // the groups that a run's members outside start need (all when the run
-  // keeps none); and the ids of start in groups, in core_ unless that is
-  // all of start.
+  // keeps none); and the ids of start in groups, with the copies before
+  // them in explain mode, in core_ unless that is all of start.
   bool keep_cores(std::size_t start_size, bool pairs) const;
   static void add_start(ClosureRun& run, IdSpan start);
   static std::uint64_t groups_outside(const ClosureRun& run, IdSpan start);
@@ -649,6 +653,11 @@ class PreservationSearch {
   // all at once.
   std::vector<std::uint32_t> holding_schema_;  // fixed
   UnitClosures unit_;                          // fixed
+  // Explain mode, with names: per id, whether it is a later copy of the
+  // name of the id before it (problem.h). A set of ids stands for a list of
+  // names only when it holds every copy before each it holds, so the start
+  // ids a derivation cites are taken with those copies (core_part).
+  std::vector<std::uint64_t> later_copy_;  // fixed
   // Each fact checked as it is learnt, where asserts are on.
   FactAudit audit_;  // fixed
   // The first ids of the left sides that searches start from, ascending:

@@ -246,7 +246,7 @@ std::uint64_t PreservationSearch::whole_core(const ClosureRun& run,
 }
 
 bool PreservationSearch::keep_cores(std::size_t start_size, bool pairs) const {
-  if (!options_.lemmas || options_.explain) return false;
+  if (!options_.lemmas) return false;
   return start_size >= options_.core_min_start ||
          (pairs && start_size >= 2 && pair_core_credit_ > 0);
 }
@@ -284,10 +284,23 @@ std::uint64_t PreservationSearch::groups_outside(const ClosureRun& run,
 IdSpan PreservationSearch::core_part(IdSpan start, std::uint64_t groups) {
   if (groups == ~std::uint64_t{0}) return start;
   core_.clear();
-  for (std::size_t k = 0; k < start.size(); ++k) {
-    if ((start_group(k, start.size()) & groups) != 0) {
-      core_.push_back(start[k]);
+  if (later_copy_.empty()) {
+    for (std::size_t k = 0; k < start.size(); ++k) {
+      if ((start_group(k, start.size()) & groups) != 0) {
+        core_.push_back(start[k]);
+      }
     }
+  } else {
+    // start is a part of z, so holds the copies before each of its ids,
+    // right before it.
+    bool copy_needed = false;
+    for (std::size_t k = start.size(); k-- > 0;) {
+      if (copy_needed || (start_group(k, start.size()) & groups) != 0) {
+        core_.push_back(start[k]);
+        copy_needed = has_bit(later_copy_, start[k]);
+      }
+    }
+    std::reverse(core_.begin(), core_.end());
   }
   return core_.size() == start.size() ? start : IdSpan(core_);
 }

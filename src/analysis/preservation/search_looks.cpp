@@ -110,7 +110,7 @@ void PreservationSearch::find_from_missing() {
 // though none kept it.
 PreservationSearch::KeptLook* PreservationSearch::slot_for(
     std::uint32_t schema) {
-  if (options_.explain || state_[schema].looked_at == UINT32_MAX ||
+  if (state_[schema].looked_at == UINT32_MAX ||
       start_.size() < options_.continued_min_start ||
       options_.kept_looks == 0) {
     return nullptr;
