@@ -66,6 +66,8 @@ class DistinguishedChase {
 
   // With facts, after kLossless: the row all a and the steps it needs.
   void lossless_facts(LosslessFacts& facts);
+  // The slots of the gains those steps take, in the order they came.
+  std::vector<std::uint32_t> needed_gains();
   // After kLossy: the gains and the shared symbols that make the final
   // tableau.
   void lossy_facts(LosslessFacts& facts);
@@ -371,9 +373,7 @@ bool DistinguishedChase::settled_lossy() const {
   return true;
 }
 
-void DistinguishedChase::lossless_facts(LosslessFacts& facts) {
-  assert(facts_ && done_row_ != kNone);
-  facts.row = done_row_;
+std::vector<std::uint32_t> DistinguishedChase::needed_gains() {
   // The gains needed: those the row's closure takes, and for each gain
   // those the closure of the row that showed it took before it came, back
   // to the sub-schemas. Only the columns that led to the gain's column and
@@ -460,6 +460,16 @@ void DistinguishedChase::lossless_facts(LosslessFacts& facts) {
   }
   std::sort(steps.begin(), steps.end(),
             [this](auto x, auto y) { return order_[x] < order_[y]; });
+  return steps;
+}
+
+void DistinguishedChase::lossless_facts(LosslessFacts& facts) {
+  assert(facts_ && done_row_ != kNone);
+  facts.row = done_row_;
+  // The walk's scratch and the closures' are given back before the steps
+  // are made, which with the chase's own state are the peak of its facts.
+  const std::vector<std::uint32_t> steps = needed_gains();
+  closures_.release();
   facts.steps.clear();
   facts.steps.reserve(steps.size());
   for (std::uint32_t s : steps) {

@@ -90,6 +90,18 @@ RowClosures::RowClosures(const LosslessProblem& problem)
     missing_[d] = narrow_index(problem.dependencies.left(d).size());
     if (missing_[d] == 0) unconditional_.push_back(d);
   }
+  // Room for the most a run can hold, so that no run doubles them: only
+  // the pages a run reaches are ever taken.
+  members_.reserve(problem.name_count);
+  reasons_.reserve(problem.name_count);
+  fired_.reserve(problem.dependencies.size());
+}
+
+void RowClosures::release() {
+  undo();
+  members_ = IdList();
+  reasons_ = std::vector<std::uint32_t>();
+  fired_ = std::vector<std::uint32_t>();
 }
 
 void RowClosures::undo() {

@@ -243,6 +243,8 @@ class RowClosures {
   const std::vector<std::uint32_t>& fired() const { return fired_; }
   // Dependency visits in all runs, a measure of their work.
   std::size_t visits() const { return visits_; }
+  // Gives back the scratch of the last run; a later run makes it again.
+  void release();
   // The dependencies whose left side holds column.
   std::span<const std::uint32_t> uses(AttributeId column) const {
     return uses_[column];
