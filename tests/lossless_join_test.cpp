@@ -23,9 +23,8 @@ namespace {
 // How facts show their answer, in a word for the tables.
 std::string shown_by(const LosslessFacts& facts) {
   if (facts.lossless) {
-    if (facts.steps.empty()) return "a row of every name";
-    return facts.steps.front().every_row ? "steps for every row"
-                                         : "steps between rows";
+    if (!facts.row_steps.empty()) return "steps for every row";
+    return facts.steps.empty() ? "a row of every name" : "steps between rows";
   }
   if (!facts.unheld.empty()) return "unheld";
   switch (facts.proof) {
@@ -278,14 +277,14 @@ TEST(LosslessJoinTest, StepsForEveryRowAreOnlyThoseTheRowNeeds) {
     ASSERT_EQ(shown_by(facts), "steps for every row") << escaped(c.input);
     EXPECT_EQ(facts.row, c.row) << escaped(c.input);
     std::vector<std::string> steps;
-    for (const ChaseStep& step : facts.steps) {
+    for (const RowStep& step : facts.row_steps) {
       const Dependency& d =
           *std::next(lists.dependencies.begin(),
                      static_cast<std::ptrdiff_t>(
                          problem.dependency_origin[step.dependency]));
       steps.push_back(d.left.front() + "->" + d.right.front() + " " +
                       std::string(problem.name_of_id[step.column]) + " " +
-                      std::to_string(step.rows[0] + 1));
+                      std::to_string(step.row + 1));
     }
     EXPECT_EQ(steps, c.steps) << escaped(c.input);
   }

@@ -113,8 +113,8 @@ std::size_t left_ids(const RuleSides& dependencies) {
 // Whether step's row holds a on the step's left side and column from its
 // sub-schema alone, so that no closure is needed to see it. The step's
 // dependency and row must be in range.
-bool seen_on_schema(const LosslessProblem& problem, const ChaseStep& step) {
-  IdSpan schema = problem.schemas[step.rows[0]];
+bool seen_on_schema(const LosslessProblem& problem, const RowStep& step) {
+  IdSpan schema = problem.schemas[step.row];
   IdSpan left = problem.dependencies.left(step.dependency);
   auto held = [schema](AttributeId x) { return has(schema, x); };
   return held(step.column) && std::all_of(left.begin(), left.end(), held);
@@ -134,7 +134,6 @@ std::string check_pair_steps(const LosslessProblem& problem,
                              const LosslessFacts& facts) {
   PairReplay tableau(problem);
   for (const ChaseStep& step : facts.steps) {
-    if (step.every_row) return "steps of two kinds";
     if (step.dependency >= problem.dependencies.size()) return "dependency";
     const std::uint32_t r = step.rows[0];
     const std::uint32_t s = step.rows[1];
@@ -168,24 +167,23 @@ std::string check_pair_steps(const LosslessProblem& problem,
 std::string check_rule_steps(const LosslessProblem& problem,
                              const LosslessFacts& facts) {
   std::size_t uses = 0;
-  for (const ChaseStep& step : facts.steps) {
+  for (const RowStep& step : facts.row_steps) {
     // One out of range fails below, in its turn.
     if (step.dependency < problem.dependencies.size()) {
       uses += problem.dependencies.left(step.dependency).size();
     }
   }
-  Closer rules(problem.dependencies, problem.name_count, facts.steps.size(),
-               uses);
-  for (const ChaseStep& step : facts.steps) {
-    if (!step.every_row) return "steps of two kinds";
+  Closer rules(problem.dependencies, problem.name_count,
+               facts.row_steps.size(), uses);
+  for (const RowStep& step : facts.row_steps) {
     if (step.dependency >= problem.dependencies.size()) return "dependency";
-    if (step.rows[0] >= problem.schemas.size()) return "step row";
+    if (step.row >= problem.schemas.size()) return "step row";
     IdSpan left = problem.dependencies.left(step.dependency);
     if (!has(problem.dependencies.right(step.dependency), step.column)) {
       return "step column not on the right side";
     }
     if (!seen_on_schema(problem, step)) {
-      const std::vector<bool> a = rules.close(problem.schemas[step.rows[0]]);
+      const std::vector<bool> a = rules.close(problem.schemas[step.row]);
       if (!a[step.column] ||
           !std::all_of(left.begin(), left.end(),
                        [&a](AttributeId x) { return a[x]; })) {
@@ -356,9 +354,10 @@ std::string check_answer(const LosslessProblem& problem,
   }
   if (facts.lossless) {
     if (facts.row >= problem.schemas.size()) return "row";
-    if (!facts.steps.empty() && facts.steps.front().every_row) {
-      return check_rule_steps(problem, facts);
+    if (!facts.steps.empty() && !facts.row_steps.empty()) {
+      return "steps of two kinds";
     }
+    if (!facts.row_steps.empty()) return check_rule_steps(problem, facts);
     return check_pair_steps(problem, facts);
   }
   switch (facts.proof) {
@@ -389,7 +388,7 @@ constexpr std::uint64_t kCheckWorkFloor = std::uint64_t{1} << 22;
 constexpr std::uint64_t kCheckCells = std::uint64_t{1} << 19;
 
 std::uint64_t facts_ids(const LosslessFacts& facts) {
-  return facts.steps.size() + facts.lacking.size() + facts.cell_column.size() +
+  return facts.steps.size() + facts.row_steps.size() + facts.lacking.size() + facts.cell_column.size() +
          facts.unheld.size() + facts.gains.id_count() + facts.gains.size() +
          facts.shared.id_count() + facts.shared.size();
 }
@@ -408,19 +407,19 @@ bool chase_check_affordable(const LosslessProblem& problem,
   const std::uint64_t budget = kCheckWorkPerId * ids + kCheckWorkFloor;
   std::uint64_t work = ids;
   if (facts.lossless) {
-    if (!facts.steps.empty() && facts.steps.front().every_row) {
+    if (!facts.row_steps.empty()) {
       // Only a step whose columns its row's sub-schema lacks needs a
       // closure; the rest are seen on the sub-schema.
       std::uint64_t closed = 1;
-      for (const ChaseStep& step : facts.steps) {
+      for (const RowStep& step : facts.row_steps) {
         if (step.dependency >= problem.dependencies.size() ||
-            step.rows[0] >= rows) {
+            step.row >= rows) {
           return true;  // malformed: the check fails at once
         }
         work += problem.dependencies.left(step.dependency).size() + 1;
         if (!seen_on_schema(problem, step)) ++closed;
       }
-      work += closed * (closure + facts.steps.size());
+      work += closed * (closure + facts.row_steps.size());
     }
   } else if (facts.unheld.empty() && rows > 0) {
     switch (facts.proof) {

@@ -159,6 +159,8 @@ DistinguishedChase::DistinguishedChase(const LosslessProblem& problem,
   }
   if (facts_) {
     order_.assign(slots, kNone);
+    // At most a gain per slot; only the pages the gains reach are taken.
+    shown_.reserve(slots);
   }
 }
 
@@ -378,14 +380,18 @@ std::vector<std::uint32_t> DistinguishedChase::needed_gains() {
   // those the closure of the row that showed it took before it came, back
   // to the sub-schemas. Only the columns that led to the gain's column and
   // its left side count.
+  // Which gains are needed does not hang on the order they are walked in,
+  // so the list of them is its own work list; it holds each gain once at
+  // most.
   std::vector<bool> needed(gained_.size(), false);
-  IdList stack;
+  std::vector<std::uint32_t> steps;
+  steps.reserve(gains_);
   closures_left_ = SIZE_MAX;
   close(done_row_, kNone);
   for (std::uint32_t reason : closures_.reasons()) {
     if (reason != kNone && !needed[reason]) {
       needed[reason] = true;
-      stack.push_back(reason);
+      steps.push_back(reason);
     }
   }
   // Per column, its place in the closure walked now, and whether the walk
@@ -393,11 +399,8 @@ std::vector<std::uint32_t> DistinguishedChase::needed_gains() {
   std::vector<std::uint32_t> position(problem_.name_count, kNone);
   std::vector<char> walked(problem_.name_count, 0);
   IdList columns;
-  std::vector<std::uint32_t> steps;
-  while (!stack.empty()) {
-    const std::uint32_t s = stack.back();
-    stack.pop_back();
-    steps.push_back(s);
+  for (std::size_t next = 0; next < steps.size(); ++next) {
+    const std::uint32_t s = steps[next];
     const std::uint32_t d = dependency_of(s);
     columns.assign(problem_.dependencies.left(d).begin(),
                    problem_.dependencies.left(d).end());
@@ -449,7 +452,7 @@ std::vector<std::uint32_t> DistinguishedChase::needed_gains() {
       if (reason == kNone) continue;
       if (!needed[reason]) {
         needed[reason] = true;
-        stack.push_back(reason);
+        steps.push_back(reason);
       }
       for (AttributeId x : problem_.dependencies.left(dependency_of(reason))) {
         columns.push_back(x);
@@ -466,19 +469,24 @@ std::vector<std::uint32_t> DistinguishedChase::needed_gains() {
 void DistinguishedChase::lossless_facts(LosslessFacts& facts) {
   assert(facts_ && done_row_ != kNone);
   facts.row = done_row_;
-  // The walk's scratch and the closures' are given back before the steps
-  // are made, which with the chase's own state are the peak of its facts.
+  // The walk back needs the gains and the closures alone: what found them
+  // is given back first, and the walk's scratch and the closures' before
+  // the steps are made, so that the facts cost little beyond the chase.
+  holders_ = Buckets();
+  givers_.reset();
+  rarest_ = IdList();
+  queue_ = std::vector<std::uint32_t>();
+  queued_ = std::vector<char>();
+  members_ = std::vector<std::uint8_t>();
   const std::vector<std::uint32_t> steps = needed_gains();
   closures_.release();
-  facts.steps.clear();
-  facts.steps.reserve(steps.size());
+  facts.row_steps.clear();
+  facts.row_steps.reserve(steps.size());
   for (std::uint32_t s : steps) {
     const std::uint32_t d = dependency_of(s);
-    ChaseStep step{d,
-                   {shown_[order_[s]], kNone},
-                   problem_.dependencies.right(d)[s - right_begin_[d]]};
-    step.every_row = true;
-    facts.steps.push_back(step);
+    facts.row_steps.push_back(
+        RowStep{d, shown_[order_[s]],
+                problem_.dependencies.right(d)[s - right_begin_[d]]});
   }
 }
 
