@@ -66,6 +66,8 @@ class DistinguishedChase {
 
   // With facts, after kLossless: the row all a and the steps it needs.
   void lossless_facts(LosslessFacts& facts);
+  // Gives back what only the search needs, before the facts are made.
+  void give_back_search();
   // The slots of the gains those steps take, in the order they came.
   std::vector<std::uint32_t> needed_gains();
   // After kLossy: the gains and the shared symbols that make the final
@@ -472,12 +474,7 @@ void DistinguishedChase::lossless_facts(LosslessFacts& facts) {
   // The walk back needs the gains and the closures alone: what found them
   // is given back first, and the walk's scratch and the closures' before
   // the steps are made, so that the facts cost little beyond the chase.
-  holders_ = Buckets();
-  givers_.reset();
-  rarest_ = IdList();
-  queue_ = std::vector<std::uint32_t>();
-  queued_ = std::vector<char>();
-  members_ = std::vector<std::uint8_t>();
+  give_back_search();
   const std::vector<std::uint32_t> steps = needed_gains();
   closures_.release();
   facts.row_steps.clear();
@@ -490,7 +487,19 @@ void DistinguishedChase::lossless_facts(LosslessFacts& facts) {
   }
 }
 
+void DistinguishedChase::give_back_search() {
+  holders_ = Buckets();
+  givers_.reset();
+  rarest_ = IdList();
+  queue_ = std::vector<std::uint32_t>();
+  queued_ = std::vector<char>();
+}
+
 void DistinguishedChase::lossy_facts(LosslessFacts& facts) {
+  // The final tableau needs the gains and the groups' sizes alone.
+  give_back_search();
+  order_ = std::vector<std::uint32_t>();
+  shown_ = std::vector<std::uint32_t>();
   facts.proof = LossyProof::kClosureRows;
   facts.gains = IdLists();
   IdList gain;
