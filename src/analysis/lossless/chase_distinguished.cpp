@@ -396,9 +396,8 @@ std::vector<std::uint32_t> DistinguishedChase::needed_gains() {
       steps.push_back(reason);
     }
   }
-  // Per column, its place in the closure walked now, and whether the walk
-  // back has been there.
-  std::vector<std::uint32_t> position(problem_.name_count, kNone);
+  // Per column, whether the walk back wants it: the gain's columns, then
+  // the left sides that brought them in.
   std::vector<char> walked(problem_.name_count, 0);
   IdList columns;
   for (std::size_t next = 0; next < steps.size(); ++next) {
@@ -440,28 +439,25 @@ std::vector<std::uint32_t> DistinguishedChase::needed_gains() {
           }
           return missing == 0;
         });
-    for (AttributeId column : columns) walked[column] = 0;
+    // Back through the members: a member joins after the left side of its
+    // reason, so the ones it wants are met later in the walk, and no
+    // member's place need be kept.
     const IdList& members = closures_.members();
-    for (std::size_t k = 0; k < members.size(); ++k) {
-      position[members[k]] = static_cast<std::uint32_t>(k);
-    }
-    for (std::size_t k = 0; k < columns.size(); ++k) {
-      const AttributeId column = columns[k];
-      if (walked[column]) continue;
-      walked[column] = 1;
-      assert(position[column] != kNone);
-      const std::uint32_t reason = closures_.reasons()[position[column]];
+    for (std::size_t k = members.size(); k-- > 0;) {
+      if (!walked[members[k]]) continue;
+      const std::uint32_t reason = closures_.reasons()[k];
       if (reason == kNone) continue;
       if (!needed[reason]) {
         needed[reason] = true;
         steps.push_back(reason);
       }
       for (AttributeId x : problem_.dependencies.left(dependency_of(reason))) {
+        if (walked[x]) continue;
+        walked[x] = 1;
         columns.push_back(x);
       }
     }
     for (AttributeId column : columns) walked[column] = 0;
-    for (AttributeId member : members) position[member] = kNone;
   }
   std::sort(steps.begin(), steps.end(),
             [this](auto x, auto y) { return order_[x] < order_[y]; });
