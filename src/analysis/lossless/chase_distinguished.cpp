@@ -471,6 +471,7 @@ void DistinguishedChase::lossless_facts(LosslessFacts& facts) {
   // is given back first, and the walk's scratch and the closures' before
   // the steps are made, so that the facts cost little beyond the chase.
   give_back_search();
+  closures_.keep_reasons();
   const std::vector<std::uint32_t> steps = needed_gains();
   closures_.release();
   facts.row_steps.clear();
