@@ -97,8 +97,8 @@ TEST(ChaseChecksTest, RejectsFactsThatDoNotProveTheirAnswer) {
        {},
        [](LosslessFacts& f) {
          const RowStep& step = f.row_steps[1];
-         f.steps.push_back(ChaseStep{step.dependency, {step.row, step.row + 1},
-                                     step.column});
+         f.steps.push_back(
+             ChaseStep{step.dependency, {step.row, step.row + 1}, step.column});
          f.row_steps.erase(f.row_steps.begin() + 1);
        },
        "steps of two kinds"},

@@ -173,8 +173,8 @@ std::string check_rule_steps(const LosslessProblem& problem,
       uses += problem.dependencies.left(step.dependency).size();
     }
   }
-  Closer rules(problem.dependencies, problem.name_count,
-               facts.row_steps.size(), uses);
+  Closer rules(problem.dependencies, problem.name_count, facts.row_steps.size(),
+               uses);
   for (const RowStep& step : facts.row_steps) {
     if (step.dependency >= problem.dependencies.size()) return "dependency";
     if (step.row >= problem.schemas.size()) return "step row";
@@ -388,9 +388,10 @@ constexpr std::uint64_t kCheckWorkFloor = std::uint64_t{1} << 22;
 constexpr std::uint64_t kCheckCells = std::uint64_t{1} << 19;
 
 std::uint64_t facts_ids(const LosslessFacts& facts) {
-  return facts.steps.size() + facts.row_steps.size() + facts.lacking.size() + facts.cell_column.size() +
-         facts.unheld.size() + facts.gains.id_count() + facts.gains.size() +
-         facts.shared.id_count() + facts.shared.size();
+  return facts.steps.size() + facts.row_steps.size() + facts.lacking.size() +
+         facts.cell_column.size() + facts.unheld.size() +
+         facts.gains.id_count() + facts.gains.size() + facts.shared.id_count() +
+         facts.shared.size();
 }
 
 }  // namespace
