@@ -290,6 +290,34 @@ TEST(LosslessJoinTest, StepsForEveryRowAreOnlyThoseTheRowNeeds) {
   }
 }
 
+TEST(LosslessJoinTest, StepsNameRowsPastSixteenBits) {
+  // Row 1 holds every x_i; row i + 2 holds x_i and y_i and shows x_i->y_i,
+  // so the last steps come from rows whose numbers need more than 16 bits.
+  constexpr std::uint32_t kPairs = 70000;
+  std::string text;
+  std::string pairs = "\n";
+  std::string rules = "\n";
+  for (std::uint32_t i = 0; i < kPairs; ++i) {
+    const std::string n = std::to_string(i);
+    text.append(i > 0 ? ",x" : "x").append(n);
+    pairs.append("x").append(n).append(",y").append(n).append("\n");
+    rules.append("x").append(n).append("->y").append(n).append("\n");
+  }
+  text.append(pairs).append(rules);
+  ReadLists lists = parse_sorted(text);
+  const LosslessProblem problem =
+      make_lossless_problem(lists.decomposition, lists.dependencies);
+  const LosslessFacts facts =
+      decide_lossless(problem, LosslessDetail::kFacts, {});
+  ASSERT_EQ(shown_by(facts), "steps for every row");
+  EXPECT_EQ(facts.row, 0u);
+  ASSERT_EQ(facts.row_steps.size(), kPairs);
+  for (std::uint32_t k = 0; k < kPairs; ++k) {
+    ASSERT_EQ(facts.row_steps[k].row, k + 1) << "step " << k;
+  }
+  EXPECT_EQ(check_chase(problem, facts), "");
+}
+
 TEST(LosslessJoinTest, InputAndListsGiveTheSameProblem) {
   const std::string text = "A,B,A\n,C\n\nA,B->C,A\nC->\n->B\nB->B\n";
   std::istringstream in(text);

@@ -75,10 +75,19 @@ class DistinguishedChase {
   void lossy_facts(LosslessFacts& facts);
 
  private:
+  // Rows whose numbers fit in 16 bits.
+  static constexpr std::size_t kLowRows = std::size_t{1} << 16;
+
   std::size_t slot(std::uint32_t d, std::size_t k) const {
     return right_begin_[d] + k;
   }
   std::uint32_t dependency_of(std::size_t slot) const;
+  // With facts, the row that showed the gain of slot.
+  std::uint32_t shown_by(std::size_t slot) const {
+    const std::uint32_t k = order_[slot];
+    const std::uint32_t high = shown_high_.empty() ? 0 : shown_high_[k];
+    return high << 16 | shown_low_[k];
+  }
   // The closure of row's sub-schema under the gains got before the
   // before'th, into closures_; false when the budget is spent.
   bool close(std::uint32_t row, std::uint32_t before);
@@ -115,18 +124,20 @@ class DistinguishedChase {
   IdList rarest_;  // fixed
   // Per slot (a dependency's right-side id), whether its gain holds it,
   // and with facts the order it came in; per gain in that order, the row
-  // that showed it, which costs the gains rather than every slot.
-  std::vector<bool> gained_;           // growing
-  std::vector<std::uint32_t> order_;   // growing
-  std::vector<std::uint32_t> shown_;   // growing
-  std::uint32_t gains_ = 0;            // growing: slots gained
-  std::vector<std::uint32_t> queue_;   // scratch: rows brought back
-  std::vector<char> queued_;           // scratch: per row
-  std::vector<std::uint8_t> members_;  // scratch: per dependency, up to 2
-  IdList fresh_;                       // scratch: columns just gained
-  std::size_t closures_left_;          // growing: the budget
-  std::size_t wakes_left_;             // growing: the budget
-  std::uint32_t done_row_ = kNone;     // the row all a
+  // that showed it, which costs the gains rather than every slot: its low
+  // 16 bits, and its high ones only where there are rows past them.
+  std::vector<bool> gained_;               // growing
+  std::vector<std::uint32_t> order_;       // growing
+  std::vector<std::uint16_t> shown_low_;   // growing
+  std::vector<std::uint16_t> shown_high_;  // growing, or empty
+  std::uint32_t gains_ = 0;                // growing: slots gained
+  std::vector<std::uint32_t> queue_;       // scratch: rows brought back
+  std::vector<char> queued_;               // scratch: per row
+  std::vector<std::uint8_t> members_;      // scratch: per dependency, up to 2
+  IdList fresh_;                           // scratch: columns just gained
+  std::size_t closures_left_;              // growing: the budget
+  std::size_t wakes_left_;                 // growing: the budget
+  std::uint32_t done_row_ = kNone;         // the row all a
 };
 
 DistinguishedChase::DistinguishedChase(const LosslessProblem& problem,
@@ -162,7 +173,8 @@ DistinguishedChase::DistinguishedChase(const LosslessProblem& problem,
   if (facts_) {
     order_.assign(slots, kNone);
     // At most a gain per slot; only the pages the gains reach are taken.
-    shown_.reserve(slots);
+    shown_low_.reserve(slots);
+    if (problem.schemas.size() > kLowRows) shown_high_.reserve(slots);
   }
 }
 
@@ -217,7 +229,10 @@ void DistinguishedChase::grow_gains(std::uint32_t row, bool count_groups) {
 void DistinguishedChase::gain(std::size_t s, std::uint32_t row) {
   gained_[s] = true;
   if (facts_) {
-    shown_.push_back(row);
+    shown_low_.push_back(static_cast<std::uint16_t>(row));
+    if (problem_.schemas.size() > kLowRows) {
+      shown_high_.push_back(static_cast<std::uint16_t>(row >> 16));
+    }
     order_[s] = gains_;
   }
   ++gains_;
@@ -409,7 +424,8 @@ std::vector<std::uint32_t> DistinguishedChase::needed_gains() {
     // A gain shown on the row's sub-schema alone needs no walk, and a walk
     // would cost the whole sub-schema: a chain within one sub-schema would
     // take time quadratic in its length.
-    IdSpan schema = problem_.schemas[shown_[order_[s]]];
+    const std::uint32_t shown = shown_by(s);
+    IdSpan schema = problem_.schemas[shown];
     if (std::all_of(columns.begin(), columns.end(), [schema](AttributeId c) {
           return std::binary_search(schema.begin(), schema.end(), c);
         })) {
@@ -422,7 +438,7 @@ std::vector<std::uint32_t> DistinguishedChase::needed_gains() {
     std::size_t seen = 0;
     const std::uint32_t before = order_[s];
     closures_.run(
-        problem_.schemas[shown_[order_[s]]],
+        problem_.schemas[shown],
         [this, before](std::uint32_t dependency, auto add) {
           IdSpan right = problem_.dependencies.right(dependency);
           for (std::size_t k = 0; k < right.size(); ++k) {
@@ -478,9 +494,8 @@ void DistinguishedChase::lossless_facts(LosslessFacts& facts) {
   facts.row_steps.reserve(steps.size());
   for (std::uint32_t s : steps) {
     const std::uint32_t d = dependency_of(s);
-    facts.row_steps.push_back(
-        RowStep{d, shown_[order_[s]],
-                problem_.dependencies.right(d)[s - right_begin_[d]]});
+    facts.row_steps.push_back(RowStep{
+        d, shown_by(s), problem_.dependencies.right(d)[s - right_begin_[d]]});
   }
 }
 
@@ -496,7 +511,8 @@ void DistinguishedChase::lossy_facts(LosslessFacts& facts) {
   // The final tableau needs the gains and the groups' sizes alone.
   give_back_search();
   order_ = std::vector<std::uint32_t>();
-  shown_ = std::vector<std::uint32_t>();
+  shown_low_ = std::vector<std::uint16_t>();
+  shown_high_ = std::vector<std::uint16_t>();
   facts.proof = LossyProof::kClosureRows;
   facts.gains = IdLists();
   IdList gain;
