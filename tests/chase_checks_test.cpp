@@ -85,17 +85,22 @@ TEST(ChaseChecksTest, RejectsFactsThatDoNotProveTheirAnswer) {
       {"a step for every row left out",
        kForEveryRow,
        {},
-       [](LosslessFacts& f) { f.steps.erase(f.steps.begin()); },
+       [](LosslessFacts& f) { f.row_steps.erase(f.row_steps.begin()); },
        "steps do not make the row all a"},
       {"a step for every row from a row without its a",
        kForEveryRow,
        {},
-       [](LosslessFacts& f) { f.steps[0].rows[0] = 2; },
+       [](LosslessFacts& f) { f.row_steps[0].row = 2; },
        "step row lacks a"},
       {"steps of both kinds",
        kForEveryRow,
        {},
-       [](LosslessFacts& f) { f.steps[1].every_row = false; },
+       [](LosslessFacts& f) {
+         const RowStep& step = f.row_steps[1];
+         f.steps.push_back(
+             ChaseStep{step.dependency, {step.row, step.row + 1}, step.column});
+         f.row_steps.erase(f.row_steps.begin() + 1);
+       },
        "steps of two kinds"},
       {"a name a closure holds", kByClosures, closures,
        [](LosslessFacts& f) { f.lacking[0] = 0; },

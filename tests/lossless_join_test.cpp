@@ -24,9 +24,8 @@ namespace {
 // How facts show their answer, in a word for the tables.
 std::string shown_by(const LosslessFacts& facts) {
   if (facts.lossless) {
-    if (facts.steps.empty()) return "a row of every name";
-    return facts.steps.front().every_row ? "steps for every row"
-                                         : "steps between rows";
+    if (!facts.row_steps.empty()) return "steps for every row";
+    return facts.steps.empty() ? "a row of every name" : "steps between rows";
   }
   if (!facts.unheld.empty()) return "unheld";
   switch (facts.proof) {
@@ -279,17 +278,45 @@ TEST(LosslessJoinTest, StepsForEveryRowAreOnlyThoseTheRowNeeds) {
     ASSERT_EQ(shown_by(facts), "steps for every row") << escaped(c.input);
     EXPECT_EQ(facts.row, c.row) << escaped(c.input);
     std::vector<std::string> steps;
-    for (const ChaseStep& step : facts.steps) {
+    for (const RowStep& step : facts.row_steps) {
       const Dependency& d =
           *std::next(lists.dependencies.begin(),
                      static_cast<std::ptrdiff_t>(
                          problem.dependency_origin[step.dependency]));
       steps.push_back(d.left.front() + "->" + d.right.front() + " " +
                       std::string(problem.name_of_id[step.column]) + " " +
-                      std::to_string(step.rows[0] + 1));
+                      std::to_string(step.row + 1));
     }
     EXPECT_EQ(steps, c.steps) << escaped(c.input);
   }
+}
+
+TEST(LosslessJoinTest, StepsNameRowsPastSixteenBits) {
+  // Row 1 holds every x_i; row i + 2 holds x_i and y_i and shows x_i->y_i,
+  // so the last steps come from rows whose numbers need more than 16 bits.
+  constexpr std::uint32_t kPairs = 70000;
+  std::string text;
+  std::string pairs = "\n";
+  std::string rules = "\n";
+  for (std::uint32_t i = 0; i < kPairs; ++i) {
+    const std::string n = std::to_string(i);
+    text.append(i > 0 ? ",x" : "x").append(n);
+    pairs.append("x").append(n).append(",y").append(n).append("\n");
+    rules.append("x").append(n).append("->y").append(n).append("\n");
+  }
+  text.append(pairs).append(rules);
+  ReadLists lists = parse_sorted(text);
+  const LosslessProblem problem =
+      make_lossless_problem(lists.decomposition, lists.dependencies);
+  const LosslessFacts facts =
+      decide_lossless(problem, LosslessDetail::kFacts, {});
+  ASSERT_EQ(shown_by(facts), "steps for every row");
+  EXPECT_EQ(facts.row, 0u);
+  ASSERT_EQ(facts.row_steps.size(), kPairs);
+  for (std::uint32_t k = 0; k < kPairs; ++k) {
+    ASSERT_EQ(facts.row_steps[k].row, k + 1) << "step " << k;
+  }
+  EXPECT_EQ(check_chase(problem, facts), "");
 }
 
 TEST(LosslessJoinTest, InputAndListsGiveTheSameProblem) {

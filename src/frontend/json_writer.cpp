@@ -211,6 +211,10 @@ class Document {
     return fit;
   }
   void write_step(const ChaseStep& step);
+  void write_step(const RowStep& step);
+  // The members a step of either kind starts with.
+  void write_step_start(const char* kind, std::uint32_t dependency,
+                        AttributeId column);
   void write_tableau();
 
   void write_schemas();
@@ -494,32 +498,39 @@ void Document::write_notes() {
   json_.EndArray();
 }
 
-void Document::write_step(const ChaseStep& step) {
+void Document::write_step_start(const char* kind, std::uint32_t dependency,
+                                AttributeId column) {
   const LosslessProblem& problem = chase_->problem;
-  const std::size_t origin = problem.dependency_origin[step.dependency];
+  const std::size_t origin = problem.dependency_origin[dependency];
   json_.StartObject();
   key("kind");
-  string(step.every_row ? "every_row" : "two_rows");
+  string(kind);
   member("dependency", origin);
   member("line", input_.dependency_line_number(origin));
   key("column");
-  string(problem.name_of_id[step.column]);
-  if (step.every_row) {
-    member("row", step.rows[0]);
-  } else {
-    key("rows");
-    json_.StartArray();
-    number(step.rows[0]);
-    number(step.rows[1]);
-    json_.EndArray();
-    for (const auto& [name, symbol] :
-         {std::pair{"replaced", step.replaced}, std::pair{"kept", step.kept}}) {
-      key(name);
-      if (symbol == kDistinguished) {
-        json_.Null();
-      } else {
-        number(symbol);
-      }
+  string(problem.name_of_id[column]);
+}
+
+void Document::write_step(const RowStep& step) {
+  write_step_start("every_row", step.dependency, step.column);
+  member("row", step.row);
+  json_.EndObject();
+}
+
+void Document::write_step(const ChaseStep& step) {
+  write_step_start("two_rows", step.dependency, step.column);
+  key("rows");
+  json_.StartArray();
+  number(step.rows[0]);
+  number(step.rows[1]);
+  json_.EndArray();
+  for (const auto& [name, symbol] :
+       {std::pair{"replaced", step.replaced}, std::pair{"kept", step.kept}}) {
+    key(name);
+    if (symbol == kDistinguished) {
+      json_.Null();
+    } else {
+      number(symbol);
     }
   }
   json_.EndObject();
@@ -599,14 +610,20 @@ void Document::write_lossless() {
     member("row", facts.row);
     key("steps");
     json_.StartArray();
+    // One of the two lists is empty.
+    const std::size_t count = facts.steps.size() + facts.row_steps.size();
     std::size_t k = 0;
-    for (; k < facts.steps.size(); ++k) {
+    for (; k < count; ++k) {
       if ((!all_ && k >= kShownSteps) || !fits(160)) break;
-      write_step(facts.steps[k]);
+      if (facts.row_steps.empty()) {
+        write_step(facts.steps[k]);
+      } else {
+        write_step(facts.row_steps[k]);
+      }
     }
-    complete_ = complete_ && k == facts.steps.size();
+    complete_ = complete_ && k == count;
     json_.EndArray();
-    member("steps_count", facts.steps.size());
+    member("steps_count", count);
   } else if (facts.proof == LossyProof::kClosures) {
     key("proof");
     string("closures");

@@ -30,7 +30,7 @@ constexpr std::size_t kClosingRoom = std::size_t{2} << 10;
 // that agree on the left side, all a there, and those of them that take
 // a in the column.
 struct Application {
-  std::uint32_t step;  // in facts.steps
+  std::uint32_t step;  // in facts.row_steps
   std::vector<std::uint32_t> rows;
   std::vector<std::uint32_t> taking;
 };
@@ -287,8 +287,8 @@ std::vector<Application> ChaseWriter::simulate(std::vector<char>& a) const {
   std::vector<Application> applications;
   for (bool changed = true; changed;) {
     changed = false;
-    for (std::uint32_t s = 0; s < facts_.steps.size(); ++s) {
-      const ChaseStep& step = facts_.steps[s];
+    for (std::uint32_t s = 0; s < facts_.row_steps.size(); ++s) {
+      const RowStep& step = facts_.row_steps[s];
       IdSpan left = problem_.dependencies.left(step.dependency);
       Application application{s, {}, {}};
       bool given = false;
@@ -327,16 +327,16 @@ void ChaseWriter::write_rule_steps() {
         "steps.",
         "", "");
     section_.add("");
-    const std::size_t count = facts_.steps.size();
+    const std::size_t count = facts_.row_steps.size();
     write_becomes_all_a(count);
     std::size_t k = 0;
     for (; k < count; ++k) {
-      const ChaseStep& step = facts_.steps[k];
+      const RowStep& step = facts_.row_steps[k];
       IdSpan left = problem_.dependencies.left(step.dependency);
       Lines block;
       add_wrapped(block,
                   "by " + dependency(step.dependency) + ": row " +
-                      number(step.rows[0] + 1) + " holds a in " + names(left) +
+                      number(step.row + 1) + " holds a in " + names(left) +
                       " and in " + name(step.column) +
                       ", so every row that holds a in " + names(left) +
                       " takes a in " + name(step.column),
@@ -361,7 +361,7 @@ void ChaseWriter::write_rule_steps() {
   std::size_t k = 0;
   for (; k < applications.size(); ++k) {
     const Application& application = applications[k];
-    const ChaseStep& step = facts_.steps[application.step];
+    const RowStep& step = facts_.row_steps[application.step];
     IdSpan left = problem_.dependencies.left(step.dependency);
     std::vector<std::string> agreed;
     for (AttributeId x : left) agreed.push_back(symbol(kDistinguished, x));
@@ -575,9 +575,9 @@ void ChaseWriter::write() {
     const bool closures =
         !facts_.lossless && facts_.proof == LossyProof::kClosures;
     if (!closures) write_start();
-    if (facts_.lossless && facts_.steps.empty()) {
+    if (facts_.lossless && facts_.steps.empty() && facts_.row_steps.empty()) {
       write_row_of_every_name();
-    } else if (facts_.lossless && facts_.steps.front().every_row) {
+    } else if (facts_.lossless && !facts_.row_steps.empty()) {
       write_rule_steps();
     } else if (facts_.lossless) {
       write_pair_steps();

@@ -16,20 +16,33 @@ bool has(IdSpan ids, AttributeId id) {
   return std::binary_search(ids.begin(), ids.end(), id);
 }
 
-// Closures under rules left -> right added one by one: each rule fires
-// when a count of its left ids not yet in the set falls to zero. The sides
-// are spans into the problem or the facts, which outlive it, and each
-// name's rules a list threaded through one array: the check costs a few
-// words per id, not a vector per rule.
+// Closures under rules added one by one, each the left side of one of the
+// problem's dependencies leading to one column, or to a whole list: the
+// dependency's right side, or its entry in lists given. A rule fires when
+// a count of its left ids not yet in the set falls to zero. Each rule is
+// its dependency's number and column, and each name's rules a list
+// threaded through one array, all made room for at once: the check costs
+// a few words per rule and per left id, not a vector or a span per rule.
 class Closer {
  public:
-  explicit Closer(std::size_t names) : first_use_(names, kNoUse) {}
+  // Room for rules rules whose left sides hold uses ids in all.
+  Closer(const RuleSides& dependencies, std::size_t names, std::size_t rules,
+         std::size_t uses, const IdLists* rights = nullptr)
+      : dependencies_(&dependencies),
+        rights_(rights),
+        first_use_(names, kNoUse) {
+    dependency_.reserve(rules);
+    column_.reserve(rules);
+    next_use_.reserve(uses);
+    use_rule_.reserve(uses);
+  }
 
-  void add(IdSpan left, IdSpan right) {
-    const auto rule = static_cast<std::uint32_t>(lefts_.size());
-    lefts_.push_back(left);
-    rights_.push_back(right);
-    for (AttributeId id : left) {
+  // Adds dependency's left side -> column, or -> its whole list.
+  void add(std::uint32_t dependency, AttributeId column = kWhole) {
+    const auto rule = static_cast<std::uint32_t>(dependency_.size());
+    dependency_.push_back(dependency);
+    column_.push_back(column);
+    for (AttributeId id : dependencies_->left(dependency)) {
       use_rule_.push_back(rule);
       next_use_.push_back(first_use_[id]);
       first_use_[id] = static_cast<std::uint32_t>(use_rule_.size() - 1);
@@ -39,26 +52,37 @@ class Closer {
   // The closure of start as a mark per name.
   std::vector<bool> close(IdSpan start) const {
     std::vector<bool> in(first_use_.size(), false);
-    std::vector<std::uint32_t> missing(lefts_.size());
+    std::vector<std::uint32_t> missing(dependency_.size());
+    // At most every name; the pages it does not reach are never touched.
     IdList queue;
+    queue.reserve(first_use_.size());
     auto take = [&](AttributeId id) {
       if (in[id]) return;
       in[id] = true;
       queue.push_back(id);
     };
-    for (std::size_t rule = 0; rule < lefts_.size(); ++rule) {
-      missing[rule] = static_cast<std::uint32_t>(lefts_[rule].size());
-      if (missing[rule] == 0) {
-        for (AttributeId id : rights_[rule]) take(id);
+    auto fire = [&](std::size_t rule) {
+      if (column_[rule] != kWhole) {
+        take(column_[rule]);
+        return;
       }
+      const std::uint32_t d = dependency_[rule];
+      for (AttributeId id :
+           rights_ != nullptr ? (*rights_)[d] : dependencies_->right(d)) {
+        take(id);
+      }
+    };
+    for (std::size_t rule = 0; rule < dependency_.size(); ++rule) {
+      missing[rule] = static_cast<std::uint32_t>(
+          dependencies_->left(dependency_[rule]).size());
+      if (missing[rule] == 0) fire(rule);
     }
     for (AttributeId id : start) take(id);
     for (std::size_t k = 0; k < queue.size(); ++k) {
       for (std::uint32_t use = first_use_[queue[k]]; use != kNoUse;
            use = next_use_[use]) {
         const std::uint32_t rule = use_rule_[use];
-        if (--missing[rule] != 0) continue;
-        for (AttributeId id : rights_[rule]) take(id);
+        if (--missing[rule] == 0) fire(rule);
       }
     }
     return in;
@@ -66,29 +90,43 @@ class Closer {
 
  private:
   static constexpr std::uint32_t kNoUse = UINT32_MAX;
+  static constexpr AttributeId kWhole = UINT32_MAX;
 
-  std::vector<IdSpan> lefts_;             // growing
-  std::vector<IdSpan> rights_;            // growing
-  std::vector<std::uint32_t> first_use_;  // growing: per name, or kNoUse
-  std::vector<std::uint32_t> next_use_;   // growing: per left id added
-  std::vector<std::uint32_t> use_rule_;   // growing: per left id added
+  const RuleSides* dependencies_;          // fixed
+  const IdLists* rights_;                  // fixed, or null
+  std::vector<std::uint32_t> dependency_;  // per rule
+  std::vector<AttributeId> column_;        // per rule, or kWhole
+  std::vector<std::uint32_t> first_use_;   // per name, or kNoUse
+  std::vector<std::uint32_t> next_use_;    // per left id added
+  std::vector<std::uint32_t> use_rule_;    // per left id added
 };
+
+// The ids of the left sides of every dependency.
+std::size_t left_ids(const RuleSides& dependencies) {
+  std::size_t ids = 0;
+  for (std::uint32_t d = 0; d < dependencies.size(); ++d) {
+    ids += dependencies.left(d).size();
+  }
+  return ids;
+}
 
 // Whether step's row holds a on the step's left side and column from its
 // sub-schema alone, so that no closure is needed to see it. The step's
 // dependency and row must be in range.
-bool seen_on_schema(const LosslessProblem& problem, const ChaseStep& step) {
-  IdSpan schema = problem.schemas[step.rows[0]];
+bool seen_on_schema(const LosslessProblem& problem, const RowStep& step) {
+  IdSpan schema = problem.schemas[step.row];
   IdSpan left = problem.dependencies.left(step.dependency);
   auto held = [schema](AttributeId x) { return has(schema, x); };
   return held(step.column) && std::all_of(left.begin(), left.end(), held);
 }
 
-Closer under_dependencies(const LosslessProblem& problem) {
-  Closer closer(problem.name_count);
-  for (std::uint32_t d = 0; d < problem.dependencies.size(); ++d) {
-    closer.add(problem.dependencies.left(d), problem.dependencies.right(d));
-  }
+// Closures under the dependencies, or under left -> rights[d] for each.
+Closer under_dependencies(const LosslessProblem& problem,
+                          const IdLists* rights = nullptr) {
+  const RuleSides& dependencies = problem.dependencies;
+  Closer closer(dependencies, problem.name_count, dependencies.size(),
+                left_ids(dependencies), rights);
+  for (std::uint32_t d = 0; d < dependencies.size(); ++d) closer.add(d);
   return closer;
 }
 
@@ -96,7 +134,6 @@ std::string check_pair_steps(const LosslessProblem& problem,
                              const LosslessFacts& facts) {
   PairReplay tableau(problem);
   for (const ChaseStep& step : facts.steps) {
-    if (step.every_row) return "steps of two kinds";
     if (step.dependency >= problem.dependencies.size()) return "dependency";
     const std::uint32_t r = step.rows[0];
     const std::uint32_t s = step.rows[1];
@@ -129,24 +166,31 @@ std::string check_pair_steps(const LosslessProblem& problem,
 
 std::string check_rule_steps(const LosslessProblem& problem,
                              const LosslessFacts& facts) {
-  Closer rules(problem.name_count);
-  for (const ChaseStep& step : facts.steps) {
-    if (!step.every_row) return "steps of two kinds";
+  std::size_t uses = 0;
+  for (const RowStep& step : facts.row_steps) {
+    // One out of range fails below, in its turn.
+    if (step.dependency < problem.dependencies.size()) {
+      uses += problem.dependencies.left(step.dependency).size();
+    }
+  }
+  Closer rules(problem.dependencies, problem.name_count, facts.row_steps.size(),
+               uses);
+  for (const RowStep& step : facts.row_steps) {
     if (step.dependency >= problem.dependencies.size()) return "dependency";
-    if (step.rows[0] >= problem.schemas.size()) return "step row";
+    if (step.row >= problem.schemas.size()) return "step row";
     IdSpan left = problem.dependencies.left(step.dependency);
     if (!has(problem.dependencies.right(step.dependency), step.column)) {
       return "step column not on the right side";
     }
     if (!seen_on_schema(problem, step)) {
-      const std::vector<bool> a = rules.close(problem.schemas[step.rows[0]]);
+      const std::vector<bool> a = rules.close(problem.schemas[step.row]);
       if (!a[step.column] ||
           !std::all_of(left.begin(), left.end(),
                        [&a](AttributeId x) { return a[x]; })) {
         return "step row lacks a";
       }
     }
-    rules.add(left, IdSpan(&step.column, 1));
+    rules.add(step.dependency, step.column);
   }
   const std::vector<bool> a = rules.close(problem.schemas[facts.row]);
   if (std::find(a.begin(), a.end(), false) != a.end()) {
@@ -183,7 +227,6 @@ std::string check_final_tableau(const LosslessProblem& problem,
     if (shared && facts.shared.size() != problem.dependencies.size()) {
       return "tableau shared symbols";
     }
-    Closer rules(columns);
     for (std::uint32_t d = 0; d < problem.dependencies.size(); ++d) {
       IdSpan right = problem.dependencies.right(d);
       for (AttributeId c : facts.gains[d]) {
@@ -192,8 +235,8 @@ std::string check_final_tableau(const LosslessProblem& problem,
       if (shared && facts.shared[d].size() != right.size()) {
         return "tableau shared symbols";
       }
-      rules.add(problem.dependencies.left(d), facts.gains[d]);
     }
+    const Closer rules = under_dependencies(problem, &facts.gains);
     constexpr Value kUnset = ~Value{0};
     for (std::uint32_t r = 0; r < rows; ++r) {
       const std::vector<bool> a = rules.close(problem.schemas[r]);
@@ -311,9 +354,10 @@ std::string check_answer(const LosslessProblem& problem,
   }
   if (facts.lossless) {
     if (facts.row >= problem.schemas.size()) return "row";
-    if (!facts.steps.empty() && facts.steps.front().every_row) {
-      return check_rule_steps(problem, facts);
+    if (!facts.steps.empty() && !facts.row_steps.empty()) {
+      return "steps of two kinds";
     }
+    if (!facts.row_steps.empty()) return check_rule_steps(problem, facts);
     return check_pair_steps(problem, facts);
   }
   switch (facts.proof) {
@@ -344,9 +388,10 @@ constexpr std::uint64_t kCheckWorkFloor = std::uint64_t{1} << 22;
 constexpr std::uint64_t kCheckCells = std::uint64_t{1} << 19;
 
 std::uint64_t facts_ids(const LosslessFacts& facts) {
-  return facts.steps.size() + facts.lacking.size() + facts.cell_column.size() +
-         facts.unheld.size() + facts.gains.id_count() + facts.gains.size() +
-         facts.shared.id_count() + facts.shared.size();
+  return facts.steps.size() + facts.row_steps.size() + facts.lacking.size() +
+         facts.cell_column.size() + facts.unheld.size() +
+         facts.gains.id_count() + facts.gains.size() + facts.shared.id_count() +
+         facts.shared.size();
 }
 
 }  // namespace
@@ -363,19 +408,19 @@ bool chase_check_affordable(const LosslessProblem& problem,
   const std::uint64_t budget = kCheckWorkPerId * ids + kCheckWorkFloor;
   std::uint64_t work = ids;
   if (facts.lossless) {
-    if (!facts.steps.empty() && facts.steps.front().every_row) {
+    if (!facts.row_steps.empty()) {
       // Only a step whose columns its row's sub-schema lacks needs a
       // closure; the rest are seen on the sub-schema.
       std::uint64_t closed = 1;
-      for (const ChaseStep& step : facts.steps) {
+      for (const RowStep& step : facts.row_steps) {
         if (step.dependency >= problem.dependencies.size() ||
-            step.rows[0] >= rows) {
+            step.row >= rows) {
           return true;  // malformed: the check fails at once
         }
         work += problem.dependencies.left(step.dependency).size() + 1;
         if (!seen_on_schema(problem, step)) ++closed;
       }
-      work += closed * (closure + facts.steps.size());
+      work += closed * (closure + facts.row_steps.size());
     }
   } else if (facts.unheld.empty() && rows > 0) {
     switch (facts.proof) {

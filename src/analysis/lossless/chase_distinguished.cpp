@@ -66,15 +66,28 @@ class DistinguishedChase {
 
   // With facts, after kLossless: the row all a and the steps it needs.
   void lossless_facts(LosslessFacts& facts);
+  // Gives back what only the search needs, before the facts are made.
+  void give_back_search();
+  // The slots of the gains those steps take, in the order they came.
+  std::vector<std::uint32_t> needed_gains();
   // After kLossy: the gains and the shared symbols that make the final
   // tableau.
   void lossy_facts(LosslessFacts& facts);
 
  private:
+  // Rows whose numbers fit in 16 bits.
+  static constexpr std::size_t kLowRows = std::size_t{1} << 16;
+
   std::size_t slot(std::uint32_t d, std::size_t k) const {
     return right_begin_[d] + k;
   }
   std::uint32_t dependency_of(std::size_t slot) const;
+  // With facts, the row that showed the gain of slot.
+  std::uint32_t shown_by(std::size_t slot) const {
+    const std::uint32_t k = order_[slot];
+    const std::uint32_t high = shown_high_.empty() ? 0 : shown_high_[k];
+    return high << 16 | shown_low_[k];
+  }
   // The closure of row's sub-schema under the gains got before the
   // before'th, into closures_; false when the budget is spent.
   bool close(std::uint32_t row, std::uint32_t before);
@@ -111,18 +124,20 @@ class DistinguishedChase {
   IdList rarest_;  // fixed
   // Per slot (a dependency's right-side id), whether its gain holds it,
   // and with facts the order it came in; per gain in that order, the row
-  // that showed it, which costs the gains rather than every slot.
-  std::vector<bool> gained_;           // growing
-  std::vector<std::uint32_t> order_;   // growing
-  std::vector<std::uint32_t> shown_;   // growing
-  std::uint32_t gains_ = 0;            // growing: slots gained
-  std::vector<std::uint32_t> queue_;   // scratch: rows brought back
-  std::vector<char> queued_;           // scratch: per row
-  std::vector<std::uint8_t> members_;  // scratch: per dependency, up to 2
-  IdList fresh_;                       // scratch: columns just gained
-  std::size_t closures_left_;          // growing: the budget
-  std::size_t wakes_left_;             // growing: the budget
-  std::uint32_t done_row_ = kNone;     // the row all a
+  // that showed it, which costs the gains rather than every slot: its low
+  // 16 bits, and its high ones only where there are rows past them.
+  std::vector<bool> gained_;               // growing
+  std::vector<std::uint32_t> order_;       // growing
+  std::vector<std::uint16_t> shown_low_;   // growing
+  std::vector<std::uint16_t> shown_high_;  // growing, or empty
+  std::uint32_t gains_ = 0;                // growing: slots gained
+  std::vector<std::uint32_t> queue_;       // scratch: rows brought back
+  std::vector<char> queued_;               // scratch: per row
+  std::vector<std::uint8_t> members_;      // scratch: per dependency, up to 2
+  IdList fresh_;                           // scratch: columns just gained
+  std::size_t closures_left_;              // growing: the budget
+  std::size_t wakes_left_;                 // growing: the budget
+  std::uint32_t done_row_ = kNone;         // the row all a
 };
 
 DistinguishedChase::DistinguishedChase(const LosslessProblem& problem,
@@ -157,6 +172,9 @@ DistinguishedChase::DistinguishedChase(const LosslessProblem& problem,
   }
   if (facts_) {
     order_.assign(slots, kNone);
+    // At most a gain per slot; only the pages the gains reach are taken.
+    shown_low_.reserve(slots);
+    if (problem.schemas.size() > kLowRows) shown_high_.reserve(slots);
   }
 }
 
@@ -211,7 +229,10 @@ void DistinguishedChase::grow_gains(std::uint32_t row, bool count_groups) {
 void DistinguishedChase::gain(std::size_t s, std::uint32_t row) {
   gained_[s] = true;
   if (facts_) {
-    shown_.push_back(row);
+    shown_low_.push_back(static_cast<std::uint16_t>(row));
+    if (problem_.schemas.size() > kLowRows) {
+      shown_high_.push_back(static_cast<std::uint16_t>(row >> 16));
+    }
     order_[s] = gains_;
   }
   ++gains_;
@@ -371,33 +392,31 @@ bool DistinguishedChase::settled_lossy() const {
   return true;
 }
 
-void DistinguishedChase::lossless_facts(LosslessFacts& facts) {
-  assert(facts_ && done_row_ != kNone);
-  facts.row = done_row_;
+std::vector<std::uint32_t> DistinguishedChase::needed_gains() {
   // The gains needed: those the row's closure takes, and for each gain
   // those the closure of the row that showed it took before it came, back
   // to the sub-schemas. Only the columns that led to the gain's column and
   // its left side count.
+  // Which gains are needed does not hang on the order they are walked in,
+  // so the list of them is its own work list; it holds each gain once at
+  // most.
   std::vector<bool> needed(gained_.size(), false);
-  IdList stack;
+  std::vector<std::uint32_t> steps;
+  steps.reserve(gains_);
   closures_left_ = SIZE_MAX;
   close(done_row_, kNone);
   for (std::uint32_t reason : closures_.reasons()) {
     if (reason != kNone && !needed[reason]) {
       needed[reason] = true;
-      stack.push_back(reason);
+      steps.push_back(reason);
     }
   }
-  // Per column, its place in the closure walked now, and whether the walk
-  // back has been there.
-  std::vector<std::uint32_t> position(problem_.name_count, kNone);
+  // Per column, whether the walk back wants it: the gain's columns, then
+  // the left sides that brought them in.
   std::vector<char> walked(problem_.name_count, 0);
   IdList columns;
-  std::vector<std::uint32_t> steps;
-  while (!stack.empty()) {
-    const std::uint32_t s = stack.back();
-    stack.pop_back();
-    steps.push_back(s);
+  for (std::size_t next = 0; next < steps.size(); ++next) {
+    const std::uint32_t s = steps[next];
     const std::uint32_t d = dependency_of(s);
     columns.assign(problem_.dependencies.left(d).begin(),
                    problem_.dependencies.left(d).end());
@@ -405,7 +424,8 @@ void DistinguishedChase::lossless_facts(LosslessFacts& facts) {
     // A gain shown on the row's sub-schema alone needs no walk, and a walk
     // would cost the whole sub-schema: a chain within one sub-schema would
     // take time quadratic in its length.
-    IdSpan schema = problem_.schemas[shown_[order_[s]]];
+    const std::uint32_t shown = shown_by(s);
+    IdSpan schema = problem_.schemas[shown];
     if (std::all_of(columns.begin(), columns.end(), [schema](AttributeId c) {
           return std::binary_search(schema.begin(), schema.end(), c);
         })) {
@@ -418,7 +438,7 @@ void DistinguishedChase::lossless_facts(LosslessFacts& facts) {
     std::size_t seen = 0;
     const std::uint32_t before = order_[s];
     closures_.run(
-        problem_.schemas[shown_[order_[s]]],
+        problem_.schemas[shown],
         [this, before](std::uint32_t dependency, auto add) {
           IdSpan right = problem_.dependencies.right(dependency);
           for (std::size_t k = 0; k < right.size(); ++k) {
@@ -435,44 +455,64 @@ void DistinguishedChase::lossless_facts(LosslessFacts& facts) {
           }
           return missing == 0;
         });
-    for (AttributeId column : columns) walked[column] = 0;
+    // Back through the members: a member joins after the left side of its
+    // reason, so the ones it wants are met later in the walk, and no
+    // member's place need be kept.
     const IdList& members = closures_.members();
-    for (std::size_t k = 0; k < members.size(); ++k) {
-      position[members[k]] = static_cast<std::uint32_t>(k);
-    }
-    for (std::size_t k = 0; k < columns.size(); ++k) {
-      const AttributeId column = columns[k];
-      if (walked[column]) continue;
-      walked[column] = 1;
-      assert(position[column] != kNone);
-      const std::uint32_t reason = closures_.reasons()[position[column]];
+    for (std::size_t k = members.size(); k-- > 0;) {
+      if (!walked[members[k]]) continue;
+      const std::uint32_t reason = closures_.reasons()[k];
       if (reason == kNone) continue;
       if (!needed[reason]) {
         needed[reason] = true;
-        stack.push_back(reason);
+        steps.push_back(reason);
       }
       for (AttributeId x : problem_.dependencies.left(dependency_of(reason))) {
+        if (walked[x]) continue;
+        walked[x] = 1;
         columns.push_back(x);
       }
     }
     for (AttributeId column : columns) walked[column] = 0;
-    for (AttributeId member : members) position[member] = kNone;
   }
   std::sort(steps.begin(), steps.end(),
             [this](auto x, auto y) { return order_[x] < order_[y]; });
-  facts.steps.clear();
-  facts.steps.reserve(steps.size());
+  return steps;
+}
+
+void DistinguishedChase::lossless_facts(LosslessFacts& facts) {
+  assert(facts_ && done_row_ != kNone);
+  facts.row = done_row_;
+  // The walk back needs the gains and the closures alone: what found them
+  // is given back first, and the walk's scratch and the closures' before
+  // the steps are made, so that the facts cost little beyond the chase.
+  give_back_search();
+  closures_.keep_reasons();
+  const std::vector<std::uint32_t> steps = needed_gains();
+  closures_.release();
+  facts.row_steps.clear();
+  facts.row_steps.reserve(steps.size());
   for (std::uint32_t s : steps) {
     const std::uint32_t d = dependency_of(s);
-    ChaseStep step{d,
-                   {shown_[order_[s]], kNone},
-                   problem_.dependencies.right(d)[s - right_begin_[d]]};
-    step.every_row = true;
-    facts.steps.push_back(step);
+    facts.row_steps.push_back(RowStep{
+        d, shown_by(s), problem_.dependencies.right(d)[s - right_begin_[d]]});
   }
 }
 
+void DistinguishedChase::give_back_search() {
+  holders_ = Buckets();
+  givers_.reset();
+  rarest_ = IdList();
+  queue_ = std::vector<std::uint32_t>();
+  queued_ = std::vector<char>();
+}
+
 void DistinguishedChase::lossy_facts(LosslessFacts& facts) {
+  // The final tableau needs the gains and the groups' sizes alone.
+  give_back_search();
+  order_ = std::vector<std::uint32_t>();
+  shown_low_ = std::vector<std::uint16_t>();
+  shown_high_ = std::vector<std::uint16_t>();
   facts.proof = LossyProof::kClosureRows;
   facts.gains = IdLists();
   IdList gain;

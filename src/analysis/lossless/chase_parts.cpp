@@ -85,11 +85,28 @@ void CellClasses::join(std::uint32_t small, std::uint32_t large) {
 RowClosures::RowClosures(const LosslessProblem& problem)
     : uses_(uses_by_column(problem)),
       missing_(problem.dependencies.size()),
-      in_set_(words_for(problem.name_count), 0) {
+      in_set_(words_for(problem.name_count), 0),
+      names_(problem.name_count) {
   for (std::uint32_t d = 0; d < problem.dependencies.size(); ++d) {
     missing_[d] = narrow_index(problem.dependencies.left(d).size());
     if (missing_[d] == 0) unconditional_.push_back(d);
   }
+  // Room for the most a run can hold, so that no run doubles them: only
+  // the pages a run reaches are ever taken.
+  members_.reserve(problem.name_count);
+  fired_.reserve(problem.dependencies.size());
+}
+
+void RowClosures::keep_reasons() {
+  keep_reasons_ = true;
+  reasons_.reserve(names_);
+}
+
+void RowClosures::release() {
+  undo();
+  members_ = IdList();
+  reasons_ = std::vector<std::uint32_t>();
+  fired_ = std::vector<std::uint32_t>();
 }
 
 void RowClosures::undo() {

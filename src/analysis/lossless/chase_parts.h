@@ -234,15 +234,22 @@ class RowClosures {
     run(start, fire, [] { return false; });
   }
 
+  // Makes later runs keep each member's reason, which reasons() gives;
+  // until then runs keep none, as only the walk back of the facts reads
+  // them.
+  void keep_reasons();
+
   // Of the last run:
   bool holds(AttributeId column) const { return has_bit(in_set_, column); }
   // The members in the order they joined, the reason each joined with
-  // (kNone for start), and the dependencies fired, in order.
+  // (kNone for start) when kept, and the dependencies fired, in order.
   const IdList& members() const { return members_; }
   const std::vector<std::uint32_t>& reasons() const { return reasons_; }
   const std::vector<std::uint32_t>& fired() const { return fired_; }
   // Dependency visits in all runs, a measure of their work.
   std::size_t visits() const { return visits_; }
+  // Gives back the scratch of the last run; a later run makes it again.
+  void release();
   // The dependencies whose left side holds column.
   std::span<const std::uint32_t> uses(AttributeId column) const {
     return uses_[column];
@@ -254,7 +261,7 @@ class RowClosures {
     if (has_bit(in_set_, column)) return;
     set_bit(in_set_, column);
     members_.push_back(column);
-    reasons_.push_back(reason);
+    if (keep_reasons_) reasons_.push_back(reason);
   }
 
   Buckets uses_;          // fixed: per column, left-side uses
@@ -265,6 +272,8 @@ class RowClosures {
   std::vector<std::uint64_t> in_set_;   // scratch: a bit per column
   IdList members_;                      // scratch
   std::vector<std::uint32_t> reasons_;  // scratch
+  bool keep_reasons_ = false;           // fixed once set
+  std::size_t names_;                   // fixed
   std::vector<std::uint32_t> fired_;    // scratch
   std::size_t processed_ = 0;  // scratch: members whose uses were counted
   std::size_t visits_ = 0;     // growing

@@ -82,21 +82,27 @@ LosslessProblem make_lossless_problem(
 // The symbol a in a step; other symbols are named by the row they began in.
 inline constexpr std::uint32_t kDistinguished = UINT32_MAX;
 
-// One step of the chase that makes a row all a. Between two rows: rows[0]
+// One step of the chase that makes a row all a, between two rows: rows[0]
 // and rows[1] (ascending) agree on the dependency's left side, so in
 // column their two symbols become one: replaced gives way to kept (a, or
 // else the symbol that began in the lower row), in every row of the column
-// that holds it. For every row (every_row): row rows[0] holds a in every column
-// of the left side and in column, so every row that holds a in every column of
-// the left side takes a in column, now or once later steps give it those
-// a's; rows[1], replaced and kept are unused.
+// that holds it.
 struct ChaseStep {
   std::uint32_t dependency;  // among problem.dependencies
   std::uint32_t rows[2];
   AttributeId column;
   std::uint32_t replaced = kDistinguished;
   std::uint32_t kept = kDistinguished;
-  bool every_row = false;
+};
+
+// One step for every row: row holds a in every column of the dependency's
+// left side and in column, so every row that holds a in every column of the
+// left side takes a in column, now or once later steps give it those a's.
+// Twelve bytes, as a long chain takes a step per name.
+struct RowStep {
+  std::uint32_t dependency;  // among problem.dependencies
+  std::uint32_t row;
+  AttributeId column;
 };
 
 // The decomposition of two sub-schemas: lossless exactly when the closure
@@ -130,15 +136,16 @@ struct LosslessFacts {
   IdList unheld;
 
   // With facts, when lossless: the row that became all a, and the steps it
-  // needs, in the order of the chase, either all between two rows or all
-  // for every row. A step between two rows starts from rows that agree on
-  // the dependency's left side after the steps before it; a step for every
-  // row from a row that holds a on the left side and in the column in the
-  // closure of its sub-schema under the steps before it, each read as the
-  // rule left side -> column, under all of which the row's closure holds
-  // every name.
+  // needs, in the order of the chase, either all between two rows (steps)
+  // or all for every row (row_steps). A step between two rows starts from
+  // rows that agree on the dependency's left side after the steps before
+  // it; a step for every row from a row that holds a on the left side and
+  // in the column in the closure of its sub-schema under the steps before
+  // it, each read as the rule left side -> column, under all of which the
+  // row's closure holds every name.
   std::uint32_t row = 0;
   std::vector<ChaseStep> steps;
+  std::vector<RowStep> row_steps;
 
   // With facts, when lossy, every name held and some sub-schema there.
   LossyProof proof = LossyProof::kNone;
