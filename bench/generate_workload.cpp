@@ -973,6 +973,8 @@ std::string with_filler(const std::string& input) {
       std::ceil((15.4 + std::sqrt(15.4 * 15.4 + 8.8 * names)) / 2));
   std::vector<std::string> big;
   std::vector<std::string> every_b;
+  big.reserve(2 * static_cast<std::size_t>(q));
+  every_b.reserve(static_cast<std::size_t>(q));
   for (int k = 0; k < q; ++k) big.push_back("fs" + std::to_string(k));
   for (int k = 0; k < q; ++k) every_b.push_back("fb" + std::to_string(k));
   big.insert(big.end(), every_b.begin(), every_b.end());
@@ -1036,6 +1038,7 @@ std::string hidden_walk(int n) {
 // own, and lN -> l0 last: each probe's looks go round the ladder.
 std::string own_name_ladder(int n, int probes) {
   std::vector<std::string> all;
+  all.reserve(static_cast<std::size_t>(probes));
   for (int j = 0; j < probes; ++j) all.push_back(numbered('u', j));
   std::string out;
   for (int i = 0; i < n; ++i) {
