@@ -28,6 +28,7 @@ SearchOptions shortcuts_off() {
   options.memoize = false;
   options.unit_closures = false;
   options.widest_set_rules = false;
+  options.reached_rules = false;
   options.tighten_bound = false;
   options.grown_set_rules = false;
   options.decide_together = false;
@@ -200,6 +201,7 @@ bool PreservationSearch::decide_together(std::span<const std::uint32_t> deps) {
 }
 
 void PreservationSearch::begin_search(IdSpan left) {
+  if (budget_.closures_full()) empty_closures();
   decision_.left = left;
   decision_.known_step = options_.known_pause;
   decision_.bounded = false;

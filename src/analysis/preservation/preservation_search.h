@@ -141,6 +141,13 @@ struct SearchOptions {
   // led to the largest stored set it fired, when that set has at least
   // widest_set_size ids, to that set.
   bool widest_set_rules = true;
+  // A look that stops at its target, having walked at least
+  // widest_set_size ids beyond its start and gain, and twice those and the
+  // largest stored set it fired, keeps a rule from its start to what it
+  // reached: on the star
+  // of 4,000 after a filler, each look from {X} walked the chain up to its
+  // own target and left nothing, 28.5 s.
+  bool reached_rules = true;
   // A look that ran to its end short of its target, under a stored closure
   // taken as the bound, has closure(X) computed as the bound instead.
   bool tighten_bound = true;
@@ -323,10 +330,20 @@ class FactBudget {
   FactBudget(const SearchOptions& options, std::size_t input_ids,
              const RuleIndex& closures, const RuleIndex& proven);
 
-  // Whether the closures' share can take ids more.
+  // Whether the closures' share can take ids more. A refusal that an
+  // emptied share would take, of a share at least half spent, asks for the
+  // share to be emptied before the next search (closures_full).
   bool closures_afford(std::size_t ids) const {
-    return closures_->own_ids() + ids <= closure_cap_;
+    if (closures_->own_ids() + ids <= closure_cap_) return true;
+    if (2 * ids <= closure_cap_ && 2 * closures_->own_ids() >= closure_cap_) {
+      closures_full_ = true;
+    }
+    return false;
   }
+  // Whether the closures' share refused a fact since it was last emptied;
+  // closures_emptied says that it has been.
+  bool closures_full() const { return closures_full_; }
+  void closures_emptied() { closures_full_ = false; }
   // Whether the lemmas' share can take ids more, beside what each lemma's
   // rule costs.
   bool lemmas_afford(std::size_t ids) const;
@@ -355,6 +372,7 @@ class FactBudget {
   std::size_t lemma_cap_ = 0;
   std::size_t lemma_ids_ = 0;    // ids of proven's lemmas
   std::size_t lemma_count_ = 0;  // proven's lemmas
+  mutable bool closures_full_ = false;
 };
 
 class PreservationSearch {
@@ -461,6 +479,10 @@ class PreservationSearch {
   static void keep_set(const RuleIndex& index, SetsByHash& sets,
                        std::uint32_t set, std::uint64_t hash);
   std::uint32_t store_closure(IdList& members);
+  // Empties the stored closures and every rule to them, between searches,
+  // once their share is full: dependencies_and_closures_ holds the given
+  // dependencies alone again.
+  void empty_closures();
   // via: in certify mode, the fact of F of what the look gained.
   void add_lemma(std::uint32_t schema, IdSpan left, std::uint32_t via);
   // The set of proven_ holding members (ascending), kept once, or kNoSet
@@ -510,6 +532,11 @@ class PreservationSearch {
   void add_look_closure_rule();
   void add_bound_rule();
   void add_widest_set_rule();
+  // Whether the look's run, stopped at its target, walked enough beyond
+  // the sets it fired to be kept (SearchOptions::reached_rules); and the
+  // rule from its start to what it reached.
+  bool reached_worth_keeping() const;
+  void add_reached_rule();
 
   // --- The bound (search_bound.cpp) ---
   std::uint32_t* bounds_of(AttributeId id);

@@ -277,6 +277,8 @@ bool PreservationSearch::look(std::uint32_t schema) {
       add_look_closure_rule();
     } else if (look_.reached_bound) {
       add_bound_rule();
+    } else if (reached && reached_worth_keeping()) {
+      add_reached_rule();
     } else if (reached && options_.widest_set_rules &&
                look_.widest_set != kNoSet &&
                look_.widest_size >= options_.widest_set_size) {
