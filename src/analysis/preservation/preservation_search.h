@@ -142,11 +142,13 @@ struct SearchOptions {
   // widest_set_size ids, to that set.
   bool widest_set_rules = true;
   // A look that stops at its target, having walked at least
-  // widest_set_size ids beyond its start and gain, and twice those and the
-  // largest stored set it fired, keeps a rule from its start to what it
-  // reached: on the star
-  // of 4,000 after a filler, each look from {X} walked the chain up to its
-  // own target and left nothing, 28.5 s.
+  // widest_set_size ids beyond its start and gain and beyond the largest
+  // stored set it fired, goes on to twice the ids it holds and keeps a rule
+  // from its start to what it reached: later looks from that start whose
+  // targets lie within get them by the rule, and the sizes double from one
+  // such rule to the next. On the star of 4,000 after a filler, each look
+  // from {X} walked the chain up to its own target and left nothing,
+  // 28.5 s.
   bool reached_rules = true;
   // A look that ran to its end short of its target, under a stored closure
   // taken as the bound, has closure(X) computed as the bound instead.
@@ -362,6 +364,7 @@ class FactBudget {
   }
   // Counts a lemma's stored set of ids ids.
   void spend_lemma_set(std::size_t ids) { lemma_ids_ += ids; }
+  std::size_t lemma_count() const { return lemma_count_; }
 
  private:
   const RuleIndex* closures_;
@@ -512,6 +515,8 @@ class PreservationSearch {
   void count_pair_core(std::size_t start_size, std::size_t core_size);
   void add_grown_rule(IdSpan right);
   void memoize(IdSpan ids);
+  // Whether id, memoized before, is to be again (see memo_round_).
+  bool memo_stale(AttributeId id);
   // Records an own rule of proven_ just added: a lemma's sub-schema and
   // the fact of F of its look, or kNoSchema and its fact.
   void note_own_rule(std::uint32_t schema, std::uint32_t via,
@@ -537,6 +542,9 @@ class PreservationSearch {
   // rule from its start to what it reached.
   bool reached_worth_keeping() const;
   void add_reached_rule();
+  // Has look_'s run, which holds its target, go on without one to twice
+  // the ids it holds.
+  void extend_reached_look();
 
   // --- The bound (search_bound.cpp) ---
   std::uint32_t* bounds_of(AttributeId id);
@@ -677,6 +685,10 @@ class PreservationSearch {
   std::vector<std::uint32_t> lemma_schema_;  // growing
   // Per id, whether what it grows to under proven_ has been stored there.
   std::vector<bool> memoized_;  // growing
+  // Per id of bound_keys_, the bit width of the lemmas' count when it was
+  // last memoized: it is again once that count has doubled, as what it
+  // grows to may have grown with them. Made at the first memoize.
+  std::vector<std::uint8_t> memo_round_;  // growing
   // Stored closures by a hash of their members, so that each is kept once.
   SetsByHash closures_;  // growing
   // Stored closures cut down to what their cores give, kept once by a hash

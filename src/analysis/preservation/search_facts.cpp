@@ -17,6 +17,7 @@
 // them only while they pay (the credits). FactBudget keeps all of this within a
 // constant times the input.
 #include <algorithm>
+#include <bit>
 #include <cassert>
 
 #include "analysis/preservation/preservation_search.h"
@@ -381,15 +382,39 @@ void PreservationSearch::add_grown_rule(IdSpan right) {
   budget_.spend_lemma(left.size() + 1);
 }
 
+bool PreservationSearch::memo_stale(AttributeId id) {
+  if (options_.explain) return false;
+  const auto key = std::lower_bound(bound_keys_.begin(), bound_keys_.end(), id);
+  if (key == bound_keys_.end() || *key != id) return false;
+  if (memo_round_.empty()) memo_round_.assign(bound_keys_.size(), 0);
+  const auto round =
+      static_cast<std::uint8_t>(std::bit_width(budget_.lemma_count()));
+  std::uint8_t& last =
+      memo_round_[static_cast<std::size_t>(key - bound_keys_.begin())];
+  if (last >= round && memoized_[id]) return false;
+  const bool again = memoized_[id];
+  last = round;
+  return again;
+}
+
+// An id's closure under proven_ found before the lemmas that serve it stays
+// what it was: on the star every search from X walked X's lemmas one by
+// one, as X was memoized before the first look. So a left side's first id
+// is memoized again once the lemmas' count has doubled, and its new set
+// kept where it is at least twice the old one.
 void PreservationSearch::memoize(IdSpan ids) {
   for (AttributeId id : ids) {
-    if (memoized_[id]) continue;
+    const bool again = memo_stale(id);
+    if (memoized_[id] && !again) continue;
     memoized_[id] = true;
     look_.keep_reasons = options_.certify;
     proven_.start(look_, {});
     add_to_run(look_, id);
     proven_.propagate(look_);
+    const std::uint32_t old = proven_.unit_set(id);
     if (look_.members.size() < 2 ||
+        (again && old != kNoSet &&
+         look_.members.size() < 2 * proven_.set_members(old).size()) ||
         !budget_.memos_afford(look_.members.size() + 1)) {
       continue;
     }
@@ -491,13 +516,27 @@ void PreservationSearch::add_widest_set_rule() {
 bool PreservationSearch::reached_worth_keeping() const {
   // A run that reached little beyond what it gained leaves its lemma,
   // which serves as well: on a sub-schema of Q one-name starts, every look
-  // gaining the same Q ids, a rule each filled the closures' share. The
+  // gaining the same Q ids, a rule each filled the closures' share. One
+  // that reached no further than a set it fired has that set's rule. The
   // sizes double from one rule of a start to the next, so a start keeps a
   // logarithmic number of them.
   const std::size_t taken = start_.size() + gained_.size();
   return options_.reached_rules &&
          look_.members.size() >= taken + options_.widest_set_size &&
-         look_.members.size() >= 2 * std::max(taken, look_.widest_size);
+         look_.members.size() > look_.widest_size;
+}
+
+void PreservationSearch::extend_reached_look() {
+  for (AttributeId id : look_.target) clear_bit(look_.in_target, id);
+  look_.target.clear();
+  look_.missing = 0;
+  look_.pause_at = 2 * look_.members.size();
+  dependencies_and_closures_.propagate(look_);
+  look_.pause_at = SIZE_MAX;
+  // What it reached lies in closure(start) even where the run gave up.
+  // Sets it fired for their part in its target alone are not walked again,
+  // so it is no closure even when it ends.
+  look_.aborted = false;
 }
 
 // What the run reached lies in closure(start), and what it adds to the
