@@ -23,7 +23,10 @@
 //   and those sub-schemas are found from such ids, once a search;
 // - computed closures are stored (identical ones once) and become rules
 //   S -> closure(S) that later closures fire whole; a look that reaches
-//   closure(X) itself has its own closure stored that way too;
+//   closure(X) itself has its own closure stored that way too, and one
+//   that walked far to its target goes on to twice that and keeps a rule
+//   to what it reached; once their share refuses, the closures are let go
+//   before the next search;
 // - what a single id of a left side grows to under the known rules is
 //   stored the same way among them, and fired whole when it meets the
 //   target; so that such sets cannot cost more than the run they serve,
@@ -84,6 +87,9 @@
 //   fired by L -> W with core K: all of W needs the groups of all of L, but
 //   the core set of that rule needs K's alone, and is taken when it is
 //   large enough.
+// - Reached rule from a look's start S to what its run R reached, target
+//   or none: R lies in closure(S), and R outside S in closure(C) for the
+//   start ids C its cores name; R need not be closed, so it is no bound.
 // - Bound: closure(X), or a stored closure holding X; either is closed
 //   under F and holds G(X), so every closure(z ∩ r) lies within it, and z
 //   can take only its ids that some sub-schema holds (saturation).
@@ -319,7 +325,9 @@ SearchOptions shortcuts_off();
 // 9.08 G, and with twice the budget 8.91 G but 4.2 bytes per input byte at
 // 8,000 levels. Single ids' closures get half: on the memo chain, which
 // stores the most of them, the run takes as many instructions as with the
-// whole and 0.15 bytes less per input byte.
+// whole and 0.15 bytes less per input byte. The closures' share is let go
+// whole when full (closures_full), so that it holds what the searches since
+// needed; the other two refuse once full.
 class FactBudget {
  public:
   // What a rule costs beside its ids, in ids: its sides' offset and length,
@@ -388,9 +396,13 @@ class PreservationSearch {
   // speeds up the later ones.
   bool decide(std::uint32_t dep);
   // Whether the grown sets of the dependencies deps, whose left sides have
-  // the same ids that some sub-schema holds, hold all their right sides;
-  // false says nothing of any one of them. Derives nothing.
-  bool decide_together(std::span<const std::uint32_t> deps);
+  // the same ids that some sub-schema holds, hold all their right sides.
+  // Derives nothing. When false, the search reached the fixpoint, and
+  // outside explain mode each member whose right side it holds is preserved
+  // all the same, with its fact in certify mode: those are marked in
+  // preserved_each, one flag per member, where given.
+  bool decide_together(std::span<const std::uint32_t> deps,
+                       std::vector<bool>* preserved_each = nullptr);
   // Whether some sub-schema holds id.
   bool in_some_schema(AttributeId id) const {
     return schemas_of_.size_of(id) != 0 ||
@@ -464,6 +476,10 @@ class PreservationSearch {
   void begin_search(IdSpan left);
   bool decide_target(IdSpan left, IdSpan target,
                      std::span<const std::uint32_t> deps);
+  // After a failed decide_together of deps: marks in each the members
+  // whose right sides the fixpoint holds, and keeps their facts.
+  void members_in_fixpoint(std::span<const std::uint32_t> deps,
+                           std::vector<bool>& each);
   bool search(std::span<const std::uint32_t> deps);
 
   // --- Stored facts (search_facts.cpp) ---
