@@ -82,6 +82,7 @@ PreservationSearch::PreservationSearch(const Problem& problem,
   memoized_.assign(universe, false);
   if (options.certify) unit_fact_.assign(universe, kNoFact);
   settled_.assign(count, false);
+  in_proven_.assign(count, false);
   const bool holders =
       options.explain || options.holding_schemas || options.certify;
   if (holders) holding_schema_.assign(count, kNoSchema);
@@ -97,6 +98,7 @@ PreservationSearch::PreservationSearch(const Problem& problem,
       assert(audit_.grows_to(problem.dependencies.left(dep),
                              problem.dependencies.right(dep)));
       proven_.add_shared(dep);
+      in_proven_[dep] = true;
     }
   }
   // Searches start from the dependencies not settled here, and bounds are
@@ -236,6 +238,7 @@ void PreservationSearch::members_in_fixpoint(
 
 void PreservationSearch::begin_search(IdSpan left) {
   if (budget_.closures_full()) empty_closures();
+  if (budget_.proven_full()) empty_proven();
   decision_.left = left;
   decision_.known_step = options_.known_pause;
   decision_.bounded = false;
@@ -359,6 +362,7 @@ bool PreservationSearch::search(std::span<const std::uint32_t> deps) {
           assert(audit_.grows_to(problem_.dependencies.left(dep),
                                  problem_.dependencies.right(dep)));
           proven_.add_shared(dep);
+          in_proven_[dep] = true;
         }
       }
       return true;

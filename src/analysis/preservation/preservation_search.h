@@ -325,9 +325,9 @@ SearchOptions shortcuts_off();
 // 9.08 G, and with twice the budget 8.91 G but 4.2 bytes per input byte at
 // 8,000 levels. Single ids' closures get half: on the memo chain, which
 // stores the most of them, the run takes as many instructions as with the
-// whole and 0.15 bytes less per input byte. The closures' share is let go
-// whole when full (closures_full), so that it holds what the searches since
-// needed; the other two refuse once full.
+// whole and 0.15 bytes less per input byte. Each index is let go whole
+// when a share of it is full (closures_full, proven_full), so that it
+// holds what the searches since needed.
 class FactBudget {
  public:
   // What a rule costs beside its ids, in ids: its sides' offset and length,
@@ -355,11 +355,22 @@ class FactBudget {
   bool closures_full() const { return closures_full_; }
   void closures_emptied() { closures_full_ = false; }
   // Whether the lemmas' share can take ids more, beside what each lemma's
-  // rule costs.
+  // rule costs; and the single ids' closures'. A lemma refused that an
+  // emptied share would take, of a share at least half spent, asks for
+  // proven_ to be emptied before the next search (proven_full); a single
+  // id's closure refused does not: on the memo chain, whose closures fill
+  // their share, that took 47% more instructions.
   bool lemmas_afford(std::size_t ids) const;
-  // Whether the single ids' closures' share can take ids more.
   bool memos_afford(std::size_t ids) const {
     return proven_->own_ids() - lemma_ids_ + ids <= memo_cap_;
+  }
+  // Whether the lemmas' share refused a fact since proven_ was last
+  // emptied; proven_emptied says that it has been.
+  bool proven_full() const { return proven_full_; }
+  void proven_emptied() {
+    proven_full_ = false;
+    lemma_ids_ = 0;
+    lemma_count_ = 0;
   }
   // Whether the facts of one decision's looks, made aside in certify mode,
   // of ids ids, still fit the lemmas' share.
@@ -384,6 +395,7 @@ class FactBudget {
   std::size_t lemma_ids_ = 0;    // ids of proven's lemmas
   std::size_t lemma_count_ = 0;  // proven's lemmas
   mutable bool closures_full_ = false;
+  mutable bool proven_full_ = false;
 };
 
 class PreservationSearch {
@@ -502,6 +514,9 @@ class PreservationSearch {
   // once their share is full: dependencies_and_closures_ holds the given
   // dependencies alone again.
   void empty_closures();
+  // The same for proven_: it holds the dependencies settled or shown
+  // preserved alone again, and every id is memoized afresh.
+  void empty_proven();
   // via: in certify mode, the fact of F of what the look gained.
   void add_lemma(std::uint32_t schema, IdSpan left, std::uint32_t via);
   // The set of proven_ holding members (ascending), kept once, or kNoSet
@@ -699,6 +714,8 @@ class PreservationSearch {
   // Per own rule of proven_ its lemma's sub-schema, or kNoSchema (explain
   // and certify modes).
   std::vector<std::uint32_t> lemma_schema_;  // growing
+  // Per dependency, whether proven_ holds it: settled, or shown preserved.
+  std::vector<bool> in_proven_;  // growing
   // Per id, whether what it grows to under proven_ has been stored there.
   std::vector<bool> memoized_;  // growing
   // Per id of bound_keys_, the bit width of the lemmas' count when it was

@@ -58,7 +58,10 @@ FactBudget::FactBudget(const SearchOptions& options, std::size_t input_ids,
 }
 
 bool FactBudget::lemmas_afford(std::size_t ids) const {
-  return allowance(lemma_ids_ + ids, kRuleCost, lemma_count_) <= lemma_cap_;
+  const std::size_t spent = allowance(lemma_ids_, kRuleCost, lemma_count_);
+  if (spent + ids <= lemma_cap_) return true;
+  if (2 * ids <= lemma_cap_ && 2 * spent >= lemma_cap_) proven_full_ = true;
+  return false;
 }
 
 std::uint32_t PreservationSearch::find_set(const RuleIndex& index,
@@ -120,6 +123,27 @@ void PreservationSearch::empty_closures() {
   closure_rule_fact_.clear();
   closure_unit_fact_.clear();
   budget_.closures_emptied();
+}
+
+// Lemmas, grown-set rules and single ids' closures go the same way once
+// their shares are full: what the known rules give is then found by looks
+// again until the searches since have stored it anew.
+void PreservationSearch::empty_proven() {
+  proven_ = RuleIndex(problem_.universe(), &problem_.dependencies);
+  const auto count = static_cast<std::uint32_t>(problem_.dependencies.size());
+  for (std::uint32_t dep = 0; dep < count; ++dep) {
+    if (in_proven_[dep]) proven_.add_shared(dep);
+  }
+  lemma_schema_.clear();
+  lemma_sets_ = {};
+  grown_rules_.clear();
+  memo_round_.clear();
+  // Explain mode finds single ids' closures only all at once, at the start.
+  if (!options_.explain) memoized_.assign(memoized_.size(), false);
+  rule_fact_.clear();
+  lemma_via_.clear();
+  if (options_.certify) unit_fact_.assign(problem_.universe(), kNoFact);
+  budget_.proven_emptied();
 }
 
 // A lemma that gains many ids has them as a stored set of proven_, kept once
