@@ -111,8 +111,30 @@
 //                          step of the walk from c0 adds an ri to z and R is
 //                          looked at again; lost after the probe. With
 //                          "halves", R is split into the even and the odd
-//                          ri, each with t, whose looks take turns
+//                          ri, each with t, whose looks take turns; with
+//                          "parts K", into K parts by i modulo K
+//   hidden-walk N          sub-schemas {pi, pi+1} for i < 2N, each step
+//                          pi -> pi+1 made through a chain of N names in no
+//                          sub-schema; probes pj -> pj+N for j < N
+//   own-name-ladder N P    N+1 one-name levels, sub-schemas of two adjacent
+//                          levels and P names uj, li -> li+1, probes lN,uj
+//                          -> l1, each with a name of its own, and lN -> l0
+//   pair-probes N          sub-schemas {pi, pi+1} for i < 2N and pi -> pi+1;
+//                          probes pj,pj+1 -> pj+N for j < N; positive
+//   group-lost N           that chain, and N groups of dependencies from
+//                          pj,xj: four to pj+N-k and one lost, each group's
+//                          search together fails
+//   held-by K P [W]        w in K sub-schemas {w, qi_0..qi_W-1} (W = 1 if
+//                          not given), P probes w,bj -> dj over {bj, dj}
+//                          as in wide-name
+//   filler KIND ARGS...    the input that KIND ARGS gives, after a filler
+//                          that spends the stored facts: one sub-schema of
+//                          Q starts fsi and Q names fbi, fsi -> fh, fh ->
+//                          every fbi, probes fsi -> fc over {fb0, fc} and
+//                          fb0 -> fc, in front; Q is
+//                          about the root of 2.2 times the input's names
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -890,20 +912,20 @@ std::string wide_name(int n) {
   return out;
 }
 
-std::string wide_walk(int m, bool halves) {
+std::string wide_walk(int m, int parts) {
   std::string out;
   std::vector<std::string> big;
-  std::vector<std::string> half[2];
+  std::vector<std::vector<std::string>> part(static_cast<std::size_t>(parts));
   for (int i = 0; i < m; ++i) {
     append_names(out,
                  {numbered('c', i), numbered('c', i + 1), numbered('r', i)});
     out += '\n';
     big.push_back(numbered('r', i));
-    half[i % 2].push_back(numbered('r', i));
+    part[static_cast<std::size_t>(i % parts)].push_back(numbered('r', i));
   }
   big.push_back("t");
-  if (halves) {
-    for (std::vector<std::string>& names : half) {
+  if (parts > 1) {
+    for (std::vector<std::string>& names : part) {
       names.push_back("t");
       append_names(out, names);
       out += '\n';
@@ -921,6 +943,194 @@ std::string wide_walk(int m, bool halves) {
   }
   big.pop_back();
   append_line(out, big, {"t"});
+  return out;
+}
+
+// The names of an input, counted as the runs between separators.
+std::size_t count_names(const std::string& text) {
+  std::size_t names = 0;
+  bool inside = false;
+  for (char c : text) {
+    const bool separator = c == ',' || c == '\n' || c == '-' || c == '>';
+    if (!separator && !inside) ++names;
+    inside = !separator;
+  }
+  return names;
+}
+
+// Puts in front of input, whose sub-schemas and dependencies it keeps, a
+// filler that spends the stored facts: one sub-schema R of Q one-name starts
+// fsK and Q names fbK, fsK -> fh, fh -> every fbK (fh in no sub-schema, so
+// the two are lost, and come last), and the probes fsK -> fc over the
+// sub-schema {fb0, fc} with fb0 -> fc. Each probe's look at R from {sQ} gains
+// all the bJ, a lemma of Q ids; Q is about the square root of 2.2 times the
+// names of the whole, so that the lemmas' ids come to about 2.2 times those of
+// the input.
+std::string with_filler(const std::string& input) {
+  const double names = static_cast<double>(count_names(input));
+  // Q^2 = 2.2 (7 Q + names): the filler's own names are about 7 Q.
+  const int q = static_cast<int>(
+      std::ceil((15.4 + std::sqrt(15.4 * 15.4 + 8.8 * names)) / 2));
+  std::vector<std::string> big;
+  std::vector<std::string> every_b;
+  big.reserve(2 * static_cast<std::size_t>(q));
+  every_b.reserve(static_cast<std::size_t>(q));
+  for (int k = 0; k < q; ++k) big.push_back("fs" + std::to_string(k));
+  for (int k = 0; k < q; ++k) every_b.push_back("fb" + std::to_string(k));
+  big.insert(big.end(), every_b.begin(), every_b.end());
+  std::string out;
+  append_names(out, big);
+  out += "\nfb0,fc\n";
+  const std::size_t blank = input.find("\n\n");
+  out += input.substr(0, blank + 1);
+  out += '\n';
+  for (std::size_t k = 0; k < every_b.size(); ++k) {
+    append_line(out, {big[k]}, {"fc"});
+  }
+  append_line(out, {"fb0"}, {"fc"});
+  out += input.substr(blank + 2);
+  // Lost, so last: a run ends at the first dependency it finds lost.
+  append_line(out, {"fh"}, every_b);
+  for (std::size_t k = 0; k < every_b.size(); ++k) {
+    append_line(out, {big[k]}, {"fh"});
+  }
+  return out;
+}
+
+// The sub-schemas {pI, pI+1} for I < n, and the steps pI -> pI+1.
+void append_pair_chain(std::string& out, int n) {
+  for (int i = 0; i < n; ++i) {
+    append_names(out, {numbered('p', i), numbered('p', i + 1)});
+    out += '\n';
+  }
+}
+void append_pair_steps(std::string& out, int n) {
+  for (int i = 0; i < n; ++i) {
+    append_line(out, {numbered('p', i)}, {numbered('p', i + 1)});
+  }
+}
+
+// Sub-schemas {pI, pI+1} for I < 2N, each step pI -> pI+1 made only through
+// a chain of N names mI_K in no sub-schema, and the probes pJ -> pJ+N for J <
+// N: each probe's looks each walk a chain; positive but for the filler.
+std::string hidden_walk(int n) {
+  std::string out;
+  append_pair_chain(out, 2 * n);
+  out += '\n';
+  for (int j = 0; j < n; ++j) {
+    append_line(out, {numbered('p', j)}, {numbered('p', j + n)});
+  }
+  for (int i = 0; i < 2 * n; ++i) {
+    std::string step = numbered('m', i) + '_';
+    std::string previous = numbered('p', i);
+    for (int k = 0; k < n; ++k) {
+      std::string next = step + std::to_string(k);
+      append_line(out, {previous}, {next});
+      previous = next;
+    }
+    append_line(out, {previous}, {numbered('p', i + 1)});
+  }
+  return out;
+}
+
+// A ladder of N+1 one-name levels lI, sub-schemas {lI, lI+1} and the P names
+// uJ, lI -> lI+1, the probes lN,uJ -> l1 for J < P, each with a name of its
+// own, and lN -> l0 last: each probe's looks go round the ladder.
+std::string own_name_ladder(int n, int probes) {
+  std::vector<std::string> all;
+  all.reserve(static_cast<std::size_t>(probes));
+  for (int j = 0; j < probes; ++j) all.push_back(numbered('u', j));
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    std::vector<std::string> names = {numbered('l', i), numbered('l', i + 1)};
+    names.insert(names.end(), all.begin(), all.end());
+    append_names(out, names);
+    out += '\n';
+  }
+  out += '\n';
+  for (int i = 0; i < n; ++i) {
+    append_line(out, {numbered('l', i)}, {numbered('l', i + 1)});
+  }
+  for (int j = 0; j < probes; ++j) {
+    append_line(out, {numbered('l', n), all[static_cast<std::size_t>(j)]},
+                {numbered('l', 1)});
+  }
+  append_line(out, {numbered('l', n)}, {numbered('l', 0)});
+  return out;
+}
+
+// Sub-schemas {pI, pI+1} for I < 2N and pI -> pI+1, and the probes pJ,pJ+1
+// -> pJ+N for J < N: left sides of two ids, each walking N steps; positive.
+std::string pair_probes(int n) {
+  std::string out;
+  append_pair_chain(out, 2 * n);
+  out += '\n';
+  for (int j = 0; j < n; ++j) {
+    append_line(out, {numbered('p', j), numbered('p', j + 1)},
+                {numbered('p', j + n)});
+  }
+  append_pair_steps(out, 2 * n);
+  return out;
+}
+
+// The chain of pair_probes, with N groups of dependencies that share a left
+// side pJ,xJ (xJ in the sub-schema {xJ, yJ}): pJ,xJ -> pJ+N-K for K < 4, and
+// pJ,xJ -> zJ, which nothing reaches within a sub-schema {zJ, yJ}, at the
+// end: each group's search together fails, and its members are searched
+// alone.
+std::string group_lost(int n) {
+  std::string out;
+  append_pair_chain(out, 2 * n);
+  for (int j = 0; j < n; ++j) {
+    append_names(out, {numbered('x', j), numbered('y', j)});
+    out += '\n';
+    append_names(out, {numbered('z', j), numbered('y', j)});
+    out += '\n';
+  }
+  out += '\n';
+  for (int j = 0; j < n; ++j) {
+    const std::vector<std::string> left = {numbered('p', j), numbered('x', j)};
+    for (int k = 0; k < 4; ++k) {
+      append_line(out, left, {numbered('p', j + n - k)});
+    }
+  }
+  append_pair_steps(out, 2 * n);
+  // Lost, so last: a run ends at the first dependency it finds lost.
+  for (int j = 0; j < n; ++j) {
+    append_line(out, {numbered('p', j), numbered('x', j)}, {numbered('z', j)});
+  }
+  return out;
+}
+
+// w in K sub-schemas {w, qI_0, ..., qI_W-1}, every qI_J determined by zz,
+// which nothing reaches; P sub-schemas {bJ, dJ}, the probes w,bJ -> dJ, then
+// bJ -> cJ and cJ -> dJ: wide-name with the count of w's sub-schemas apart
+// from the probes', each of W names more; positive.
+std::string held_by(int k, int probes, int width) {
+  std::string out;
+  std::vector<std::string> every_q;
+  for (int i = 0; i < k; ++i) {
+    std::vector<std::string> names = {"w"};
+    for (int j = 0; j < width; ++j) {
+      names.push_back(numbered('q', i) + '_' + std::to_string(j));
+      every_q.push_back(names.back());
+    }
+    append_names(out, names);
+    out += '\n';
+  }
+  for (int j = 0; j < probes; ++j) {
+    append_names(out, {numbered('b', j), numbered('d', j)});
+    out += '\n';
+  }
+  out += '\n';
+  for (int j = 0; j < probes; ++j) {
+    append_line(out, {"w", numbered('b', j)}, {numbered('d', j)});
+  }
+  append_line(out, {"zz"}, every_q);
+  for (int j = 0; j < probes; ++j) {
+    append_line(out, {numbered('b', j)}, {numbered('c', j)});
+    append_line(out, {numbered('c', j)}, {numbered('d', j)});
+  }
   return out;
 }
 
@@ -1033,17 +1243,17 @@ int usage() {
       "|\n"
       "subset-ladder N P [W [one]] | scan-look M P | one-name N positive|lost "
       "|\n"
-      "wide-name N | wide-walk M [halves] | short-names B | exercises N\n",
+      "wide-name N | wide-walk M [halves|parts K] | short-names B |\n"
+      "exercises N | hidden-walk N | own-name-ladder N P | pair-probes N |\n"
+      "group-lost N | held-by K P | filler KIND ARGS...\n",
       stderr);
   return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Writes the input that argv names into out; non-zero on a bad command.
+int write_workload(int argc, char** argv, std::string& out) {
   if (argc < 2) return usage();
   std::string kind = argv[1];
-  std::string out;
   if (kind == "overview") {
     out = "A,B\nB,C\n\nA->B\nB->C\nC->A\n";
   } else if (kind == "ring" && argc >= 3) {
@@ -1105,7 +1315,29 @@ int main(int argc, char** argv) {
     out = wide_name(std::atoi(argv[2]));
   } else if (kind == "wide-walk" && argc >= 3) {
     out = wide_walk(std::atoi(argv[2]),
-                    argc >= 4 && std::string(argv[3]) == "halves");
+                    argc >= 5 && std::string(argv[3]) == "parts"
+                        ? std::max(1, std::atoi(argv[4]))
+                    : argc >= 4 && std::string(argv[3]) == "halves" ? 2
+                                                                    : 1);
+  } else if (kind == "filler" && argc >= 3) {
+    // The filler in front of the rest of the command's input.
+    std::vector<char*> rest(argv + 1, argv + argc);
+    std::string inner;
+    const int status =
+        write_workload(static_cast<int>(rest.size()), rest.data(), inner);
+    if (status != 0) return status;
+    out = with_filler(inner);
+  } else if (kind == "hidden-walk" && argc >= 3) {
+    out = hidden_walk(std::atoi(argv[2]));
+  } else if (kind == "own-name-ladder" && argc >= 4) {
+    out = own_name_ladder(std::atoi(argv[2]), std::atoi(argv[3]));
+  } else if (kind == "pair-probes" && argc >= 3) {
+    out = pair_probes(std::atoi(argv[2]));
+  } else if (kind == "group-lost" && argc >= 3) {
+    out = group_lost(std::atoi(argv[2]));
+  } else if (kind == "held-by" && argc >= 4) {
+    out = held_by(std::atoi(argv[2]), std::atoi(argv[3]),
+                  argc >= 5 ? std::max(1, std::atoi(argv[4])) : 1);
   } else if (kind == "one-name" && argc >= 4) {
     out = one_name(std::atoi(argv[2]), std::string(argv[3]) == "lost");
   } else if (kind == "undetermined" && argc >= 3) {
@@ -1125,5 +1357,14 @@ int main(int argc, char** argv) {
   } else {
     return usage();
   }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string out;
+  const int status = write_workload(argc, argv, out);
+  if (status != 0) return status;
   return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() ? 0 : 1;
 }

@@ -379,6 +379,22 @@ const std::vector<Family>& families() {
       {"memo chain, 4 times larger", "memo-16000", "memo-32000", false},
       {"pair ring, 4 times larger", "pair-ring-40000", "pair-ring-80000",
        false},
+      // Shapes that spend the stored facts first, or sit at a threshold;
+      // each at about 0.5 and 1 MB.
+      {"a filler, then the star", "filler-star-20000", "filler-star-40000"},
+      {"a filler, then a walk through names in no sub-schema",
+       "filler-hidden-walk-120", "filler-hidden-walk-170"},
+      {"a filler, then the ladder of probes with names of their own",
+       "filler-own-name-ladder-320", "filler-own-name-ladder-450"},
+      {"pair probes", "pair-probes-7000", "pair-probes-14000"},
+      {"left-side groups that fail on a lost member", "group-lost-3000",
+       "group-lost-6000"},
+      {"a name held by 64 sub-schemas", "held-by-64-9000", "held-by-64-18000"},
+      {"a name held by 65 sub-schemas", "held-by-65-9000", "held-by-65-18000"},
+      {"wide walk in three parts", "wide-walk-thirds-8000",
+       "wide-walk-thirds-16000"},
+      {"wide walk in four parts", "wide-walk-quarters-8000",
+       "wide-walk-quarters-16000"},
   };
   return kFamilies;
 }
@@ -401,18 +417,20 @@ void family_rows(const Setup& setup, Results& results,
       t.floor = setup.floor(f.full);
       results.row(f.full + ", read + echo + ids only", t.floor);
     }
-    memory.push_back({f.half, t.half.peak_kib});
-    memory.push_back({f.full, t.full.peak_kib});
+    if (t.half.ok) memory.push_back({f.half, t.half.peak_kib});
+    if (t.full.ok) memory.push_back({f.full, t.full.peak_kib});
     timings.push_back(t);
   }
   std::printf("\ntargets:\n");
   for (std::size_t k = 0; k < timings.size(); ++k) {
     const Timing& t = timings[k];
+    // A run stopped at the deadline has no time to compare.
+    const double failed = t.half.ok && t.full.ok ? 1 : HUGE_VAL;
     results.check(families()[k].label + ": doubled input / input time",
-                  t.full.seconds / t.half.seconds, false, 4.5);
+                  failed * t.full.seconds / t.half.seconds, false, 4.5);
     if (!families()[k].against_floor) continue;
     results.check(families()[k].label + ": run / (read + echo + ids)",
-                  t.full.seconds / t.floor.seconds, false, 25);
+                  failed * t.full.seconds / t.floor.seconds, false, 25);
   }
 }
 
@@ -989,6 +1007,26 @@ std::vector<Workload> workloads() {
       {"memo-32000", {"memo-chain", "32000", "32000"}},
       {"pair-ring-40000", {"pair-ring", "40000"}},
       {"pair-ring-80000", {"pair-ring", "80000"}},
+      {"filler-star-20000", {"filler", "star", "20000"}},
+      {"filler-star-40000", {"filler", "star", "40000"}},
+      {"filler-hidden-walk-120", {"filler", "hidden-walk", "120"}},
+      {"filler-hidden-walk-170", {"filler", "hidden-walk", "170"}},
+      {"filler-own-name-ladder-320",
+       {"filler", "own-name-ladder", "320", "320"}},
+      {"filler-own-name-ladder-450",
+       {"filler", "own-name-ladder", "450", "450"}},
+      {"pair-probes-7000", {"pair-probes", "7000"}},
+      {"pair-probes-14000", {"pair-probes", "14000"}},
+      {"group-lost-3000", {"group-lost", "3000"}},
+      {"group-lost-6000", {"group-lost", "6000"}},
+      {"held-by-64-9000", {"held-by", "64", "9000"}},
+      {"held-by-64-18000", {"held-by", "64", "18000"}},
+      {"held-by-65-9000", {"held-by", "65", "9000"}},
+      {"held-by-65-18000", {"held-by", "65", "18000"}},
+      {"wide-walk-thirds-8000", {"wide-walk", "8000", "parts", "3"}},
+      {"wide-walk-thirds-16000", {"wide-walk", "16000", "parts", "3"}},
+      {"wide-walk-quarters-8000", {"wide-walk", "8000", "parts", "4"}},
+      {"wide-walk-quarters-16000", {"wide-walk", "16000", "parts", "4"}},
       {"mined-lost-percent", {"mined", "lost-percent"}},
       {"lost-names-4000", {"lost-names", "4000"}},
       {"ab-chain-5000", {"ab-chain", "5000"}},

@@ -40,6 +40,7 @@ inline constexpr SwitchField kSwitches[] = {
     {"memoize", &SearchOptions::memoize},
     {"unit_closures", &SearchOptions::unit_closures},
     {"widest_set_rules", &SearchOptions::widest_set_rules},
+    {"reached_rules", &SearchOptions::reached_rules},
     {"tighten_bound", &SearchOptions::tighten_bound},
     {"grown_set_rules", &SearchOptions::grown_set_rules},
     {"decide_together", &SearchOptions::decide_together},
@@ -129,6 +130,12 @@ inline std::vector<NamedOptions> option_table() {
   options = {};
   options.budget_floor = 4;
   table.push_back({"tiny budget", options});
+  options = {};
+  options.budget_per_id = 1e-9;
+  options.budget_floor = 32;
+  table.push_back({"a store of 32 ids, emptied as it fills", options});
+  options.budget_floor = 256;
+  table.push_back({"a store of 256 ids, emptied as it fills", options});
   options = {};
   options.known_slack = 0;
   options.set_lemma_size = 0;

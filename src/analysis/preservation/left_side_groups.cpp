@@ -81,8 +81,15 @@ bool LeftSideGroups::decide(std::uint32_t dep) {
       group_.push_back(d);
       tried_[d] = true;
     }
-    if (group_.size() >= 2 && search_.decide_together(group_)) {
-      for (std::uint32_t d : group_) preserved_[d] = true;
+    if (group_.size() >= 2) {
+      if (search_.decide_together(group_, &each_)) {
+        for (std::uint32_t d : group_) preserved_[d] = true;
+      } else {
+        for (std::size_t k = 0; k < each_.size(); ++k) {
+          if (each_[k]) preserved_[group_[k]] = true;
+        }
+      }
+      each_.clear();
     }
   }
   return preserved_[dep] || search_.decide(dep);

@@ -22,7 +22,8 @@ std::vector<std::uint32_t> next_with_same_left(
 // several (the names that no sub-schema holds left out) is decided, all of
 // them are decided as one; those found so are
 // preserved without a search of their own, the others decided alone. A
-// group that fails costs one search more than deciding its members alone.
+// group that fails has reached its left side's grown set, which decides
+// the members whose right sides it holds; the others are decided alone.
 class LeftSideGroups {
  public:
   // With together false, decide is the search's decide.
@@ -38,6 +39,7 @@ class LeftSideGroups {
   std::vector<bool> tried_;           // growing: groups tried as one
   std::vector<bool> preserved_;       // growing: found preserved as one
   std::vector<std::uint32_t> group_;  // scratch
+  std::vector<bool> each_;            // scratch: members found preserved
 };
 
 }  // namespace tiskorumo

@@ -41,6 +41,7 @@ SearchOptions shortcuts_off() {
   options.memoize = false;
   options.unit_closures = false;
   options.widest_set_rules = false;
+  options.reached_rules = false;
   options.tighten_bound = false;
   options.grown_set_rules = false;
   options.decide_together = false;
@@ -102,6 +103,7 @@ PreservationSearch::PreservationSearch(const Problem& problem,
   memoized_.assign(universe, false);
   if (options.certify) unit_fact_.assign(universe, kNoFact);
   settled_.assign(count, false);
+  in_proven_.assign(count, false);
   const bool holders =
       options.explain || options.holding_schemas || options.certify;
   if (holders) holding_schema_.assign(count, kNoSchema);
@@ -117,6 +119,7 @@ PreservationSearch::PreservationSearch(const Problem& problem,
       assert(audit_.grows_to(problem.dependencies.left(dep),
                              problem.dependencies.right(dep)));
       proven_.add_shared(dep);
+      in_proven_[dep] = true;
     }
   }
   // Searches start from the dependencies not settled here, and bounds are
@@ -192,7 +195,8 @@ bool PreservationSearch::decide(std::uint32_t dep) {
   return preserved;
 }
 
-bool PreservationSearch::decide_together(std::span<const std::uint32_t> deps) {
+bool PreservationSearch::decide_together(std::span<const std::uint32_t> deps,
+                                         std::vector<bool>* preserved_each) {
   assert(!deps.empty());
   derivable_ = UINT32_MAX;
   // Ids of X that no sub-schema holds are never in any z ∩ r, so the grown
@@ -217,10 +221,45 @@ bool PreservationSearch::decide_together(std::span<const std::uint32_t> deps) {
                       group_target_.end());
   const bool preserved = decide_target(group_left_, group_target_, deps);
   assert(!preserved || audit_.grows_to(group_left_, group_target_));
+  if (!preserved && preserved_each != nullptr && !options_.explain) {
+    members_in_fixpoint(deps, *preserved_each);
+  }
   return preserved;
 }
 
+// A failed search ends at the fixpoint, the grown set of the group's left
+// side, so each member is decided by it: on groups that each fail on one
+// lost member, each other member searched alone walked the same grown set
+// again.
+void PreservationSearch::members_in_fixpoint(
+    std::span<const std::uint32_t> deps, std::vector<bool>& each) {
+  each.assign(deps.size(), false);
+  for (std::size_t k = 0; k < deps.size(); ++k) {
+    const std::uint32_t dep = deps[k];
+    if (settled_[dep]) continue;
+    const IdSpan left = problem_.dependencies.left(dep);
+    group_target_.clear();
+    bool held = true;
+    for (AttributeId id : problem_.dependencies.right(dep)) {
+      if (std::find(left.begin(), left.end(), id) != left.end()) continue;
+      if (!in_run(grown_, id)) {
+        held = false;
+        break;
+      }
+      group_target_.push_back(id);
+    }
+    if (!held) continue;
+    each[k] = true;
+    assert(audit_.grows_to(left, problem_.dependencies.right(dep)));
+    // Not added to the known rules: the member searched alone next would
+    // use it before the check has taken its claim.
+    if (options_.certify) certify_search(group_target_, {&dep, 1});
+  }
+}
+
 void PreservationSearch::begin_search(IdSpan left) {
+  if (budget_.closures_full()) empty_closures();
+  if (budget_.proven_full()) empty_proven();
   decision_.left = left;
   decision_.known_step = options_.known_pause;
   decision_.bounded = false;
@@ -348,6 +387,7 @@ bool PreservationSearch::search(std::span<const std::uint32_t> deps) {
           assert(audit_.grows_to(problem_.dependencies.left(dep),
                                  problem_.dependencies.right(dep)));
           proven_.add_shared(dep);
+          in_proven_[dep] = true;
         }
       }
       return true;

@@ -23,7 +23,10 @@
 //   and those sub-schemas are found from such ids, once a search;
 // - computed closures are stored (identical ones once) and become rules
 //   S -> closure(S) that later closures fire whole; a look that reaches
-//   closure(X) itself has its own closure stored that way too;
+//   closure(X) itself has its own closure stored that way too, and one
+//   that walked far to its target goes on to twice that and keeps a rule
+//   to what it reached; once their share refuses, the closures are let go
+//   before the next search;
 // - what a single id of a left side grows to under the known rules is
 //   stored the same way among them, and fired whole when it meets the
 //   target; so that such sets cannot cost more than the run they serve,
@@ -84,6 +87,9 @@
 //   fired by L -> W with core K: all of W needs the groups of all of L, but
 //   the core set of that rule needs K's alone, and is taken when it is
 //   large enough.
+// - Reached rule from a look's start S to what its run R reached, target
+//   or none: R lies in closure(S), and R outside S in closure(C) for the
+//   start ids C its cores name; R need not be closed, so it is no bound.
 // - Bound: closure(X), or a stored closure holding X; either is closed
 //   under F and holds G(X), so every closure(z ∩ r) lies within it, and z
 //   can take only its ids that some sub-schema holds (saturation).
@@ -141,6 +147,15 @@ struct SearchOptions {
   // led to the largest stored set it fired, when that set has at least
   // widest_set_size ids, to that set.
   bool widest_set_rules = true;
+  // A look that stops at its target, having walked at least
+  // widest_set_size ids beyond its start and gain and beyond the largest
+  // stored set it fired, goes on to twice the ids it holds and keeps a rule
+  // from its start to what it reached: later looks from that start whose
+  // targets lie within get them by the rule, and the sizes double from one
+  // such rule to the next. On the star of 4,000 after a filler, each look
+  // from {X} walked the chain up to its own target and left nothing,
+  // 28.5 s.
+  bool reached_rules = true;
   // A look that ran to its end short of its target, under a stored closure
   // taken as the bound, has closure(X) computed as the bound instead.
   bool tighten_bound = true;
@@ -314,7 +329,9 @@ SearchOptions shortcuts_off();
 // 9.08 G, and with twice the budget 8.91 G but 4.2 bytes per input byte at
 // 8,000 levels. Single ids' closures get half: on the memo chain, which
 // stores the most of them, the run takes as many instructions as with the
-// whole and 0.15 bytes less per input byte.
+// whole and 0.15 bytes less per input byte. Each index is let go whole
+// when a share of it is full (closures_full, proven_full), so that it
+// holds what the searches since needed.
 class FactBudget {
  public:
   // What a rule costs beside its ids, in ids: its sides' offset and length,
@@ -327,16 +344,37 @@ class FactBudget {
   FactBudget(const SearchOptions& options, std::size_t input_ids,
              const RuleIndex& closures, const RuleIndex& proven);
 
-  // Whether the closures' share can take ids more.
+  // Whether the closures' share can take ids more. A refusal that an
+  // emptied share would take, of a share at least half spent, asks for the
+  // share to be emptied before the next search (closures_full).
   bool closures_afford(std::size_t ids) const {
-    return closures_->own_ids() + ids <= closure_cap_;
+    if (closures_->own_ids() + ids <= closure_cap_) return true;
+    if (2 * ids <= closure_cap_ && 2 * closures_->own_ids() >= closure_cap_) {
+      closures_full_ = true;
+    }
+    return false;
   }
+  // Whether the closures' share refused a fact since it was last emptied;
+  // closures_emptied says that it has been.
+  bool closures_full() const { return closures_full_; }
+  void closures_emptied() { closures_full_ = false; }
   // Whether the lemmas' share can take ids more, beside what each lemma's
-  // rule costs.
+  // rule costs; and the single ids' closures'. A lemma refused that an
+  // emptied share would take, of a share at least half spent, asks for
+  // proven_ to be emptied before the next search (proven_full); a single
+  // id's closure refused does not: on the memo chain, whose closures fill
+  // their share, that took 47% more instructions.
   bool lemmas_afford(std::size_t ids) const;
-  // Whether the single ids' closures' share can take ids more.
   bool memos_afford(std::size_t ids) const {
     return proven_->own_ids() - lemma_ids_ + ids <= memo_cap_;
+  }
+  // Whether the lemmas' share refused a fact since proven_ was last
+  // emptied; proven_emptied says that it has been.
+  bool proven_full() const { return proven_full_; }
+  void proven_emptied() {
+    proven_full_ = false;
+    lemma_ids_ = 0;
+    lemma_count_ = 0;
   }
   // Whether the facts of one decision's looks, made aside in certify mode,
   // of ids ids, still fit the lemmas' share.
@@ -349,6 +387,7 @@ class FactBudget {
   }
   // Counts a lemma's stored set of ids ids.
   void spend_lemma_set(std::size_t ids) { lemma_ids_ += ids; }
+  std::size_t lemma_count() const { return lemma_count_; }
 
 #ifndef NDEBUG
   // Asserts that the lemmas have spent no more than their share, and the
@@ -369,6 +408,8 @@ class FactBudget {
   std::size_t lemma_cap_ = 0;
   std::size_t lemma_ids_ = 0;    // ids of proven's lemmas
   std::size_t lemma_count_ = 0;  // proven's lemmas
+  mutable bool closures_full_ = false;
+  mutable bool proven_full_ = false;
 };
 
 class PreservationSearch {
@@ -381,9 +422,13 @@ class PreservationSearch {
   // speeds up the later ones.
   bool decide(std::uint32_t dep);
   // Whether the grown sets of the dependencies deps, whose left sides have
-  // the same ids that some sub-schema holds, hold all their right sides;
-  // false says nothing of any one of them. Derives nothing.
-  bool decide_together(std::span<const std::uint32_t> deps);
+  // the same ids that some sub-schema holds, hold all their right sides.
+  // Derives nothing. When false, the search reached the fixpoint, and
+  // outside explain mode each member whose right side it holds is preserved
+  // all the same, with its fact in certify mode: those are marked in
+  // preserved_each, one flag per member, where given.
+  bool decide_together(std::span<const std::uint32_t> deps,
+                       std::vector<bool>* preserved_each = nullptr);
   // Whether some sub-schema holds id.
   bool in_some_schema(AttributeId id) const {
     return schemas_of_.size_of(id) != 0 ||
@@ -457,6 +502,10 @@ class PreservationSearch {
   void begin_search(IdSpan left);
   bool decide_target(IdSpan left, IdSpan target,
                      std::span<const std::uint32_t> deps);
+  // After a failed decide_together of deps: marks in each the members
+  // whose right sides the fixpoint holds, and keeps their facts.
+  void members_in_fixpoint(std::span<const std::uint32_t> deps,
+                           std::vector<bool>& each);
   bool search(std::span<const std::uint32_t> deps);
 #ifndef NDEBUG
   // Asserts what must hold after each search, for the test and fuzz
@@ -483,6 +532,13 @@ class PreservationSearch {
   static void keep_set(const RuleIndex& index, SetsByHash& sets,
                        std::uint32_t set, std::uint64_t hash);
   std::uint32_t store_closure(IdList& members);
+  // Empties the stored closures and every rule to them, between searches,
+  // once their share is full: dependencies_and_closures_ holds the given
+  // dependencies alone again.
+  void empty_closures();
+  // The same for proven_: it holds the dependencies settled or shown
+  // preserved alone again, and every id is memoized afresh.
+  void empty_proven();
   // via: in certify mode, the fact of F of what the look gained.
   void add_lemma(std::uint32_t schema, IdSpan left, std::uint32_t via);
   // The set of proven_ holding members (ascending), kept once, or kNoSet
@@ -512,6 +568,8 @@ class PreservationSearch {
   void count_pair_core(std::size_t start_size, std::size_t core_size);
   void add_grown_rule(IdSpan right);
   void memoize(IdSpan ids);
+  // Whether id, memoized before, is to be again (see memo_round_).
+  bool memo_stale(AttributeId id);
   // Records an own rule of proven_ just added: a lemma's sub-schema and
   // the fact of F of its look, or kNoSchema and its fact.
   void note_own_rule(std::uint32_t schema, std::uint32_t via,
@@ -532,6 +590,14 @@ class PreservationSearch {
   void add_look_closure_rule();
   void add_bound_rule();
   void add_widest_set_rule();
+  // Whether the look's run, stopped at its target, walked enough beyond
+  // the sets it fired to be kept (SearchOptions::reached_rules); and the
+  // rule from its start to what it reached.
+  bool reached_worth_keeping() const;
+  void add_reached_rule();
+  // Has look_'s run, which holds its target, go on without one to twice
+  // the ids it holds.
+  void extend_reached_look();
 
   // --- The bound (search_bound.cpp) ---
   std::uint32_t* bounds_of(AttributeId id);
@@ -675,8 +741,14 @@ class PreservationSearch {
   // Per own rule of proven_ its lemma's sub-schema, or kNoSchema (explain
   // and certify modes).
   std::vector<std::uint32_t> lemma_schema_;  // growing
+  // Per dependency, whether proven_ holds it: settled, or shown preserved.
+  std::vector<bool> in_proven_;  // growing
   // Per id, whether what it grows to under proven_ has been stored there.
   std::vector<bool> memoized_;  // growing
+  // Per id of bound_keys_, the bit width of the lemmas' count when it was
+  // last memoized: it is again once that count has doubled, as what it
+  // grows to may have grown with them. Made at the first memoize.
+  std::vector<std::uint8_t> memo_round_;  // growing
   // Stored closures by a hash of their members, so that each is kept once.
   SetsByHash closures_;  // growing
   // Stored closures cut down to what their cores give, kept once by a hash

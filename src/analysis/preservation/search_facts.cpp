@@ -7,16 +7,17 @@
 // so in every grown set, kept in proven_, and a single id's closure under
 // proven_ (memoize). A look that ran to its end leaves its closure as a
 // rule; one that reached the bound's rule, a rule from its start to the
-// bound; one that stopped at its target, a rule to the widest set it fired
-// (add_widest_set_rule). Cores narrow each rule to the start ids it needs: a
-// closure rule from its core C to the closure without S's ids outside C
-// (store_core_closure), a lemma from the ids whose groups its gain needed,
-// and, after a search that found its target, a grown-set rule from the ids
-// of X the right side needed (add_grown_rule). Cores cost every firing a
-// pass over its left side, so runs from few ids keep them only while they
-// pay (the credits). FactBudget keeps all of this within a constant times
-// the input.
+// bound; one that stopped at its target, a rule to what it reached
+// (add_reached_rule) or to the widest set it fired (add_widest_set_rule). Cores
+// narrow each rule to the start ids it needs: a closure rule from its core C to
+// the closure without S's ids outside C (store_core_closure), a lemma from the
+// ids whose groups its gain needed, and, after a search that found its target,
+// a grown-set rule from the ids of X the right side needed (add_grown_rule).
+// Cores cost every firing a pass over its left side, so runs from few ids keep
+// them only while they pay (the credits). FactBudget keeps all of this within a
+// constant times the input.
 #include <algorithm>
+#include <bit>
 #include <cassert>
 
 #include "analysis/preservation/preservation_search.h"
@@ -57,7 +58,10 @@ FactBudget::FactBudget(const SearchOptions& options, std::size_t input_ids,
 }
 
 bool FactBudget::lemmas_afford(std::size_t ids) const {
-  return allowance(lemma_ids_ + ids, kRuleCost, lemma_count_) <= lemma_cap_;
+  const std::size_t spent = allowance(lemma_ids_, kRuleCost, lemma_count_);
+  if (spent + ids <= lemma_cap_) return true;
+  if (2 * ids <= lemma_cap_ && 2 * spent >= lemma_cap_) proven_full_ = true;
+  return false;
 }
 
 #ifndef NDEBUG
@@ -109,15 +113,75 @@ std::uint32_t PreservationSearch::store_closure(IdList& members) {
   return set;
 }
 
+// A share that refuses facts once full keeps the first ones for good, be
+// they of any later use or not: a filler of Q one-name starts, each
+// bounded by a closure of its own, filled the closures' share, and the
+// star after it computed its bound in every search and stored none. So the
+// share is emptied then, and fills again with what the searches since
+// needed. Emptying costs an index of the given dependencies, at most once
+// for half the share's ids stored, which cost as much to find.
+void PreservationSearch::empty_closures() {
+  dependencies_and_closures_ =
+      RuleIndex(problem_.universe(), &problem_.dependencies);
+  const auto count = static_cast<std::uint32_t>(problem_.dependencies.size());
+  for (std::uint32_t dep = 0; dep < count; ++dep) {
+    dependencies_and_closures_.add_shared(dep);
+  }
+  closures_ = {};
+  core_sets_ = {};
+  bounds_of_.clear();
+  loaded_bound_ = kNoSet;
+  saturation_.clear();
+  saturation_size_ = 0;
+  bound_unstored_ = false;
+  closure_rule_fact_.clear();
+  closure_unit_fact_.clear();
+  budget_.closures_emptied();
+}
+
+// Lemmas, grown-set rules and single ids' closures go the same way once
+// their shares are full: what the known rules give is then found by looks
+// again until the searches since have stored it anew.
+void PreservationSearch::empty_proven() {
+  proven_ = RuleIndex(problem_.universe(), &problem_.dependencies);
+  const auto count = static_cast<std::uint32_t>(problem_.dependencies.size());
+  for (std::uint32_t dep = 0; dep < count; ++dep) {
+    if (in_proven_[dep]) proven_.add_shared(dep);
+  }
+  lemma_schema_.clear();
+  lemma_sets_ = {};
+  grown_rules_.clear();
+  memo_round_.clear();
+  // Explain mode finds single ids' closures only all at once, at the start.
+  if (!options_.explain) memoized_.assign(memoized_.size(), false);
+  rule_fact_.clear();
+  lemma_via_.clear();
+  if (options_.certify) unit_fact_.assign(problem_.universe(), kNoFact);
+  budget_.proven_emptied();
+}
+
 // A lemma that gains many ids has them as a stored set of proven_, kept once
 // however many lemmas lead to it: on the scan look every probe's look gains
 // the same 2,000 ids from a start of its own, and a copy each took 3 bytes
-// per input byte. Explain mode keeps every lemma a rule of its own, as
+// per input byte. A lemma from one id is that id's rule to the set, unless
+// it has one: on a sub-schema of Q one-name starts whose every look gained
+// the same Q ids, a copy each filled the lemmas' share, and every later
+// search went without. Explain mode keeps every lemma a rule of its own, as
 // derive reads it.
 void PreservationSearch::add_lemma(std::uint32_t schema, IdSpan left,
                                    std::uint32_t via) {
   const std::size_t cost = left.size() + kRuleCost;
-  if (options_.explain || left.size() < 2 ||
+  const bool unit = left.size() == 1 && !proven_.has_unit_set(left[0]);
+  if (left.size() == 1 && !unit && !options_.explain) {
+    // The id's own rule may give the gain already, where a run that limits
+    // its set walks did not take its set up.
+    const IdSpan members = proven_.set_members(proven_.unit_set(left[0]));
+    if (std::includes(members.begin(), members.end(), gained_.begin(),
+                      gained_.end())) {
+      return;
+    }
+  }
+  if (options_.explain || (left.size() < 2 && !unit) ||
       gained_.size() < options_.set_lemma_size) {
     if (!budget_.lemmas_afford(cost + gained_.size())) return;
     assert(audit_.follows(left, gained_));
@@ -131,7 +195,17 @@ void PreservationSearch::add_lemma(std::uint32_t schema, IdSpan left,
   assert(audit_.follows(left, proven_.set_members(set)));
   proven_.add_set_rule(left, set);
   budget_.spend_lemma(left.size() + 1);
-  note_own_rule(schema, via, kNoFact);
+  if (!unit) {
+    note_own_rule(schema, via, kNoFact);
+  } else if (options_.certify) {
+    // A rule from one id has no number of its own to make its fact later.
+    // The look's fact is committed first: committing makes a fact too.
+    const std::uint32_t look_fact = commit_look(via);
+    const IdSpan right = proven_.set_members(set);
+    unit_fact_[left[0]] =
+        certificate_.begin_fact(FactLevel::kGrown, left, right);
+    certificate_.add_step(ProofStepKind::kLook, schema, look_fact, left, right);
+  }
 }
 
 void PreservationSearch::note_own_rule(std::uint32_t schema, std::uint32_t via,
@@ -359,15 +433,39 @@ void PreservationSearch::add_grown_rule(IdSpan right) {
   budget_.spend_lemma(left.size() + 1);
 }
 
+bool PreservationSearch::memo_stale(AttributeId id) {
+  if (options_.explain) return false;
+  const auto key = std::lower_bound(bound_keys_.begin(), bound_keys_.end(), id);
+  if (key == bound_keys_.end() || *key != id) return false;
+  if (memo_round_.empty()) memo_round_.assign(bound_keys_.size(), 0);
+  const auto round =
+      static_cast<std::uint8_t>(std::bit_width(budget_.lemma_count()));
+  std::uint8_t& last =
+      memo_round_[static_cast<std::size_t>(key - bound_keys_.begin())];
+  if (last >= round && memoized_[id]) return false;
+  const bool again = memoized_[id];
+  last = round;
+  return again;
+}
+
+// An id's closure under proven_ found before the lemmas that serve it stays
+// what it was: on the star every search from X walked X's lemmas one by
+// one, as X was memoized before the first look. So a left side's first id
+// is memoized again once the lemmas' count has doubled, and its new set
+// kept where it is at least twice the old one.
 void PreservationSearch::memoize(IdSpan ids) {
   for (AttributeId id : ids) {
-    if (memoized_[id]) continue;
+    const bool again = memo_stale(id);
+    if (memoized_[id] && !again) continue;
     memoized_[id] = true;
     look_.keep_reasons = options_.certify;
     proven_.start(look_, {});
     add_to_run(look_, id);
     proven_.propagate(look_);
+    const std::uint32_t old = proven_.unit_set(id);
     if (look_.members.size() < 2 ||
+        (again && old != kNoSet &&
+         look_.members.size() < 2 * proven_.set_members(old).size()) ||
         !budget_.memos_afford(look_.members.size() + 1)) {
       continue;
     }
@@ -464,6 +562,64 @@ void PreservationSearch::add_widest_set_rule() {
                          : kNoFact;
     add_closure_rule(core, set, {}, kNoSet, fact);
   }
+}
+
+bool PreservationSearch::reached_worth_keeping() const {
+  // A run that reached little beyond what it gained leaves its lemma,
+  // which serves as well: on a sub-schema of Q one-name starts, every look
+  // gaining the same Q ids, a rule each filled the closures' share. One
+  // that reached no further than a set it fired has that set's rule. The
+  // sizes double from one rule of a start to the next, so a start keeps a
+  // logarithmic number of them.
+  const std::size_t taken = start_.size() + gained_.size();
+  return options_.reached_rules &&
+         look_.members.size() >= taken + options_.widest_set_size &&
+         look_.members.size() > look_.widest_size;
+}
+
+void PreservationSearch::extend_reached_look() {
+  for (AttributeId id : look_.target) clear_bit(look_.in_target, id);
+  look_.target.clear();
+  look_.missing = 0;
+  look_.pause_at = 2 * look_.members.size();
+  dependencies_and_closures_.propagate(look_);
+  look_.pause_at = SIZE_MAX;
+  // What it reached lies in closure(start) even where the run gave up.
+  // Sets it fired for their part in its target alone are not walked again,
+  // so it is no closure even when it ends.
+  look_.aborted = false;
+}
+
+// What the run reached lies in closure(start), and what it adds to the
+// start in the closure of the start ids its cores name: a later look from
+// them that lacks no more than it reached gets its target by the rule.
+// The set is not closed, so it is kept with the core sets, apart from the
+// stored closures that bounds use.
+void PreservationSearch::add_reached_rule() {
+  IdList members = look_.members;
+  std::sort(members.begin(), members.end());
+  if (start_.size() == 1) {
+    // The rule takes the place of the id's own, which it must hold.
+    const std::uint32_t old = dependencies_and_closures_.unit_set(start_[0]);
+    if (old != kNoSet) {
+      for (AttributeId id : dependencies_and_closures_.set_members(old)) {
+        if (!in_run(look_, id)) return;
+      }
+    }
+  }
+  if (!budget_.closures_afford(members.size() + start_.size())) return;
+  const std::uint64_t hash = hash_ids(members);
+  std::uint32_t set =
+      find_set(dependencies_and_closures_, core_sets_, members, hash);
+  if (set == kNoSet) {
+    set = dependencies_and_closures_.add_set(members);
+    keep_set(dependencies_and_closures_, core_sets_, set, hash);
+  }
+  const std::uint64_t groups = groups_outside(look_, start_);
+  IdSpan core = core_part(start_, groups);
+  assert(audit_.follows(core, dependencies_and_closures_.set_members(set),
+                        start_));
+  add_cored_closure_rule(look_, start_, set, core, groups, 2);
 }
 
 }  // namespace tiskorumo

@@ -271,12 +271,18 @@ bool PreservationSearch::look(std::uint32_t schema) {
     if (in_run(look_, id)) gained_.push_back(id);
   }
   if (options_.store_closures && budget_.closures_afford(start_.size())) {
+    // A run that has its target after a long walk goes on a while, so
+    // that the next looks from its start find theirs in what it keeps.
+    const bool extended = reached && reached_worth_keeping();
+    if (extended) extend_reached_look();
     // A closure that adds nothing to z ∩ r gives no rule worth a visit;
     // a look from the same start again would add such a rule once more.
     if (!reached && look_.members.size() > start_.size()) {
       add_look_closure_rule();
     } else if (look_.reached_bound) {
       add_bound_rule();
+    } else if (extended) {
+      add_reached_rule();
     } else if (reached && options_.widest_set_rules &&
                look_.widest_set != kNoSet &&
                look_.widest_size >= options_.widest_set_size) {
