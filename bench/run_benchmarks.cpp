@@ -106,10 +106,28 @@ struct Measure {
   bool ok = true;
 };
 
+// What stops a run before it ends: its deadline, and if not 0, a resident
+// size (the comparison's runs under callgrind, of a tool that may not be
+// bounded).
+struct Limits {
+  double seconds;
+  long resident_kib = 0;
+};
+enum class Stopped { no, deadline, memory };
+
+long resident_kib(pid_t pid) {
+  std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
 // Runs argv with standard output to out_path and returns its wait status,
 // or -1 when it cannot be started. A bare name is looked up in PATH.
 int spawn_status(const std::vector<std::string>& argv,
-                 const std::string& out_path, double* seconds, long* peak_kib) {
+                 const std::string& out_path, const Limits& limits,
+                 double* seconds, long* peak_kib, Stopped* stopped = nullptr) {
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const std::string& a : argv) {
@@ -129,15 +147,33 @@ int spawn_status(const std::vector<std::string>& argv,
       posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return -1;
-  // A watcher stops the child at the deadline, unless it ends before.
+  // A watcher stops the child at a limit, unless it ends before.
   std::mutex mutex;
   std::condition_variable ended;
   bool done = false;
+  Stopped why = Stopped::no;
   std::thread watcher([&] {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline =
+        start + std::chrono::duration_cast<Clock::duration>(
+                    std::chrono::duration<double>(limits.seconds));
     std::unique_lock<std::mutex> lock(mutex);
-    if (!ended.wait_for(lock, std::chrono::duration<double>(g_deadline),
-                        [&] { return done; })) {
+    while (!done) {
+      const Clock::time_point until =
+          limits.resident_kib > 0
+              ? std::min(deadline,
+                         Clock::now() + std::chrono::milliseconds(100))
+              : deadline;
+      if (ended.wait_until(lock, until, [&] { return done; })) return;
+      if (Clock::now() >= deadline) {
+        why = Stopped::deadline;
+      } else if (resident_kib(pid) > limits.resident_kib) {
+        why = Stopped::memory;
+      } else {
+        continue;
+      }
       kill(pid, SIGKILL);
+      return;
     }
   });
   int status = 0;
@@ -153,6 +189,7 @@ int spawn_status(const std::vector<std::string>& argv,
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
           .count();
   *peak_kib = usage.ru_maxrss;
+  if (stopped != nullptr) *stopped = why;
   return status;
 }
 
@@ -199,7 +236,8 @@ bool spawn(const std::vector<std::string>& argv, const std::string& out_path,
     *peak_kib = 1;
     return true;
   }
-  const int status = spawn_status(argv, out_path, seconds, peak_kib);
+  const int status =
+      spawn_status(argv, out_path, {g_deadline}, seconds, peak_kib);
   return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -1203,10 +1241,20 @@ namespace compare {
 constexpr double kMostRatio = 1.2;
 // Callgrind runs a program some 50 times slower than it runs alone.
 constexpr double kSlowdown = 50;
+// The other tool's run stops after this many times this one's time, and
+// the row passes: callgrind's time follows the instructions it counts. An
+// older tool can take hours where this one takes seconds.
+constexpr double kMostSlower = 10;
+constexpr double kLeastSeconds = 30;
+// Either run stops at this resident size: an older tool's memory need not
+// be bounded.
+constexpr long kMostResidentKib = 2L << 20;
 
 // What one run under callgrind gave.
 struct Count {
-  int status = -1;  // the wait status; -1: not started
+  int status = -1;  // the wait status; -1: not run
+  Stopped stopped = Stopped::no;
+  double seconds = 0;
   double instructions = 0;
   std::string report, out;  // the report and standard output
   bool exited_zero() const {
@@ -1219,9 +1267,14 @@ struct Row {
   std::vector<std::string> argv[2];  // this tool's, the other's
   double input_bytes = 0;
   Count count[2];
-  int done = 0;
+  const Row* same_other = nullptr;  // a row that runs the same other argv
+  bool done = false;
   bool held = true;  // to the bound; else its ratio is stated
   std::string note;  // why the row was not compared, or what differs
+
+  const Count& other() const {
+    return same_other != nullptr ? same_other->count[1] : count[1];
+  }
 };
 
 // The row's name as the benchmark writes it: the input, then its options;
@@ -1266,7 +1319,8 @@ bool same_bytes(const std::string& a, const std::string& b) {
 }
 
 // Runs the row's argv of one tool under callgrind, the report to a file.
-Count count(const Row& row, int which, const std::string& stem) {
+Count count(const Row& row, int which, const std::string& stem,
+            double deadline) {
   const std::string profile = stem + ".callgrind";
   Count c;
   c.report = stem + ".report";
@@ -1275,30 +1329,54 @@ Count count(const Row& row, int which, const std::string& stem) {
                                    "--callgrind-out-file=" + profile};
   argv.insert(argv.end(), row.argv[which].begin(), row.argv[which].end());
   argv.push_back(c.report);
-  double seconds = 0;
   long peak = 0;
-  c.status = spawn_status(argv, c.out, &seconds, &peak);
-  c.instructions = callgrind_total(profile);
+  c.status = spawn_status(argv, c.out, {deadline, kMostResidentKib}, &c.seconds,
+                          &peak, &c.stopped);
+  c.instructions = c.exited_zero() ? callgrind_total(profile) : 0;
   std::remove(profile.c_str());
   return c;
 }
 
-// Decides a row whose two runs are done, and removes their files.
-void settle(Row& row) {
-  const Count& mine = row.count[0];
-  const Count& theirs = row.count[1];
+std::string stopped_note(const Count& c, const char* whose) {
+  return c.stopped == Stopped::memory
+             ? std::string(whose) + " run went past " +
+                   std::to_string(kMostResidentKib >> 10) + " MiB"
+             : std::string(whose) + " run was stopped at its deadline";
+}
+
+// Runs one row: this tool, then unless another row runs the same, the
+// other within kMostSlower times this one's time; compares the reports and
+// removes the files.
+void run_row(Row& row, const std::string& stem, double deadline) {
+  Count& mine = row.count[0];
+  Count& theirs = row.count[1];
+  mine = count(row, 0, stem + ".this", deadline);
   std::string note;
   if (!mine.exited_zero()) {
-    note = "this tool's run failed";
-  } else if (!theirs.exited_zero()) {
-    const std::string message = first_line(theirs.out);
-    note = message.rfind("Unknown option ", 0) == 0
-               ? "skipped: the other tool lacks " +
-                     message.substr(15, message.find(';') - 15)
-               : "not compared: the other tool's run failed";
-  } else if (!same_bytes(mine.report, theirs.report) ||
-             !same_bytes(mine.out, theirs.out)) {
-    note = "the reports differ";
+    note = mine.stopped != Stopped::no ? stopped_note(mine, "this tool's")
+                                       : "this tool's run failed";
+  } else if (row.same_other == nullptr) {
+    theirs = count(row, 1, stem + ".other",
+                   std::min(deadline, std::max(kLeastSeconds,
+                                               kMostSlower * mine.seconds)));
+    if (theirs.stopped == Stopped::deadline) {
+      char text[96];
+      std::snprintf(text, sizeof text,
+                    "the other tool stopped after %.0f times this one's time",
+                    kMostSlower);
+      note = text;
+    } else if (theirs.stopped == Stopped::memory) {
+      note = "not compared: " + stopped_note(theirs, "the other tool's");
+    } else if (!theirs.exited_zero()) {
+      const std::string message = first_line(theirs.out);
+      note = message.rfind("Unknown option ", 0) == 0
+                 ? "skipped: the other tool lacks " +
+                       message.substr(15, message.find(';') - 15)
+                 : "not compared: the other tool's run failed";
+    } else if (!same_bytes(mine.report, theirs.report) ||
+               !same_bytes(mine.out, theirs.out)) {
+      note = "the reports differ";
+    }
   }
   if (!note.empty()) row.note += (row.note.empty() ? "" : "; ") + note;
   for (const Count& c : row.count) {
@@ -1307,24 +1385,36 @@ void settle(Row& row) {
   }
 }
 
+// Whether the row fails: this tool's run failed, or it took more than the
+// bound allows. A row that the other tool could not run is not compared.
+bool fails(const Row& row) {
+  const Count& mine = row.count[0];
+  const Count& theirs = row.other();
+  if (!mine.exited_zero()) return true;
+  return row.held && theirs.exited_zero() &&
+         mine.instructions > kMostRatio * theirs.instructions;
+}
+
 // The row's line of the table: both counts in millions, their ratio, and
-// FAIL when this tool's run failed or took more than the bound allows.
+// PASS or FAIL where the row is held to the bound.
 std::string row_line(const Row& row) {
   const Count& mine = row.count[0];
-  const Count& theirs = row.count[1];
+  const Count& theirs = row.other();
   const bool ran = mine.exited_zero() && theirs.exited_zero();
-  const double ratio = ran ? mine.instructions / theirs.instructions : 0;
-  const char* verdict = !mine.exited_zero()   ? "FAIL"
-                        : !ran                ? ""
-                        : !row.held           ? "stated"
-                        : ratio <= kMostRatio ? "PASS"
-                                              : "FAIL";
+  const bool outrun = mine.exited_zero() && theirs.stopped == Stopped::deadline;
+  const char* verdict = fails(row)        ? "FAIL"
+                        : !ran && !outrun ? ""
+                        : !row.held       ? "stated"
+                                          : "PASS";
   char counts[64] = "";
   if (theirs.exited_zero()) {
     std::snprintf(counts, sizeof counts, "%12.1f", theirs.instructions / 1e6);
   }
   char ratios[64] = "";
-  if (ran) std::snprintf(ratios, sizeof ratios, "%8.3f", ratio);
+  if (ran) {
+    std::snprintf(ratios, sizeof ratios, "%8.3f",
+                  mine.instructions / theirs.instructions);
+  }
   char line[512];
   std::snprintf(line, sizeof line, "  %-56s %-9s %12s %12.1f %8s %s%s%s",
                 row.name.c_str(), row.section.c_str(), counts,
@@ -1340,37 +1430,30 @@ bool takes_no_check(const std::string& tool, const Setup& setup) {
   long peak = 0;
   const int status =
       spawn_status({tool, kEngine, setup.input("overview"), "/dev/null"},
-                   "/dev/null", &seconds, &peak);
+                   "/dev/null", {g_deadline}, &seconds, &peak);
   return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Runs every row's two counts, the largest inputs first, in jobs at a time.
-void run_all(std::vector<Row>& rows, const std::string& folder, int jobs) {
-  std::vector<std::pair<std::size_t, int>> tasks;
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    tasks.emplace_back(r, 0);
-    tasks.emplace_back(r, 1);
-  }
-  std::stable_sort(tasks.begin(), tasks.end(), [&](auto a, auto b) {
-    return rows[a.first].input_bytes > rows[b.first].input_bytes;
+// Runs every row, the largest inputs first, in jobs at a time.
+void run_all(std::vector<Row>& rows, const std::string& folder, int jobs,
+             double deadline) {
+  std::vector<std::size_t> order(rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) order[r] = r;
+  std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) {
+    return rows[a].input_bytes > rows[b].input_bytes;
   });
   std::atomic<std::size_t> next{0};
   std::mutex mutex;
   std::size_t finished = 0;
   auto work = [&] {
-    for (std::size_t t; (t = next++) < tasks.size();) {
-      const auto [r, which] = tasks[t];
-      const std::string stem =
-          folder + "/" + std::to_string(r) + (which == 0 ? ".this" : ".other");
-      Count c = count(rows[r], which, stem);
+    for (std::size_t t; (t = next++) < order.size();) {
+      Row& row = rows[order[t]];
+      run_row(row, folder + "/" + std::to_string(order[t]), deadline);
       std::lock_guard<std::mutex> lock(mutex);
-      rows[r].count[which] = c;
-      ++finished;
-      if (++rows[r].done == 2) {
-        settle(rows[r]);
-        std::fprintf(stderr, "[%zu/%zu]%s\n", finished, tasks.size(),
-                     row_line(rows[r]).c_str());
-      }
+      row.done = true;
+      const bool shown = row.same_other == nullptr || row.same_other->done;
+      std::fprintf(stderr, "[%zu/%zu]%s\n", ++finished, order.size(),
+                   shown ? row_line(row).c_str() : row.name.c_str());
     }
   };
   std::vector<std::thread> threads;
@@ -1421,16 +1504,25 @@ int compare_with(const Setup& setup,
     row.input_bytes = file_size(run.argv.back());
     rows.push_back(std::move(row));
   }
+  // Rows are not added from here on, so that they may point at each other.
+  for (Row& row : rows) {
+    for (const Row& earlier : rows) {
+      if (&earlier == &row) break;
+      if (earlier.argv[1] == row.argv[1]) {
+        row.same_other = &earlier;
+        break;
+      }
+    }
+  }
   const std::string folder = setup.options.work + "/compare";
   mkdir(folder.c_str(), 0755);
-  g_deadline = kSlowdown * setup.options.deadline;
   std::printf(
       "\ninstructions (callgrind, total Ir) against %s%s, %zu runs, %d at a "
       "time:\n",
       other.c_str(), no_check ? "" : " (which has no --no-check)", rows.size(),
       setup.options.jobs);
   std::fflush(stdout);
-  run_all(rows, folder, setup.options.jobs);
+  run_all(rows, folder, setup.options.jobs, kSlowdown * setup.options.deadline);
 
   std::printf("  %-56s %-9s %12s %12s %8s\n", "row", "section", "other (M)",
               "this (M)", "ratio");
@@ -1441,10 +1533,10 @@ int compare_with(const Setup& setup,
     std::printf("%s\n", row_line(row).c_str());
     if (!row.count[0].exited_zero()) {
       ++failed;
-    } else if (row.count[1].exited_zero()) {
+    } else if (row.other().exited_zero() ||
+               row.other().stopped == Stopped::deadline) {
       ++compared;
-      above += row.held && row.count[0].instructions >
-                               kMostRatio * row.count[1].instructions;
+      above += fails(row);
     }
   }
   std::printf(
