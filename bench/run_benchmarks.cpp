@@ -4,6 +4,8 @@
 //
 //   tiskorumo_bench [--repeat N] [--work DIR] [--quick] [--only SECTION]...
 //                   [--deadline S]
+//   tiskorumo_bench --compare-with TOOL [-j N] [--input NAME]... [--quick]
+//                   [--only SECTION]... [--work DIR] [--deadline S]
 //
 // Each run is a child process; its time is the best of N runs and its peak
 // memory the child's maximum resident set. --quick leaves out the literal
@@ -12,6 +14,13 @@
 // small, names, design, check; the memory check covers what ran). A run of the
 // tool that takes longer than the deadline (120 s) is stopped and fails its
 // rows; a run of more than 2 s is not repeated.
+//
+// --compare-with runs no timing: each distinct run of the tool that the
+// chosen sections make (--input: only those on the named inputs) runs once
+// under callgrind with this tool and once with TOOL, in N jobs at a time
+// (half the cores); it prints both total instruction counts and their
+// ratio, and exits 1 when this tool takes more than 1.2 times TOOL's on any
+// run. scripts/compare-release builds TOOL from bench/previous_release.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -21,12 +30,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -45,6 +57,10 @@ struct Options {
   bool quick = false;
   std::vector<std::string> only;  // sections to run; empty: all
   double deadline = 120;          // seconds a run may take
+  std::string compare_with;       // a tool to compare instructions with
+  int jobs =
+      std::max(1, static_cast<int>(std::thread::hardware_concurrency() / 2));
+  std::vector<std::string> inputs;  // with compare_with: these alone
 
   bool runs(const std::string& section) const {
     return only.empty() ||
@@ -69,6 +85,14 @@ std::optional<Options> parse_options(int argc, char** argv) {
       options.only.emplace_back(argv[++i]);
     } else if (arg == "--deadline" && i + 1 < argc) {
       options.deadline = std::atof(argv[++i]);
+    } else if (arg == "--compare-with" && i + 1 < argc) {
+      options.compare_with = argv[++i];
+    } else if ((arg == "-j" || arg == "--jobs") && i + 1 < argc) {
+      options.jobs = std::max(1, std::atoi(argv[++i]));
+    } else if (arg.rfind("-j", 0) == 0 && arg.size() > 2) {
+      options.jobs = std::max(1, std::atoi(arg.c_str() + 2));
+    } else if (arg == "--input" && i + 1 < argc) {
+      options.inputs.emplace_back(argv[++i]);
     } else {
       return std::nullopt;
     }
@@ -82,10 +106,28 @@ struct Measure {
   bool ok = true;
 };
 
-// Runs argv with standard output to out_path; false when it fails to run,
-// exits non-zero, or is stopped at the deadline.
-bool spawn(const std::vector<std::string>& argv, const std::string& out_path,
-           double* seconds, long* peak_kib) {
+// What stops a run before it ends: its deadline, and if not 0, a resident
+// size (the comparison's runs under callgrind, of a tool that may not be
+// bounded).
+struct Limits {
+  double seconds;
+  long resident_kib = 0;
+};
+enum class Stopped { no, deadline, memory };
+
+long resident_kib(pid_t pid) {
+  std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Runs argv with standard output to out_path and returns its wait status,
+// or -1 when it cannot be started. A bare name is looked up in PATH.
+int spawn_status(const std::vector<std::string>& argv,
+                 const std::string& out_path, const Limits& limits,
+                 double* seconds, long* peak_kib, Stopped* stopped = nullptr) {
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const std::string& a : argv) {
@@ -102,18 +144,36 @@ bool spawn(const std::vector<std::string>& argv, const std::string& out_path,
   auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   int spawned =
-      posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+      posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
-  // A watcher stops the child at the deadline, unless it ends before.
+  if (spawned != 0) return -1;
+  // A watcher stops the child at a limit, unless it ends before.
   std::mutex mutex;
   std::condition_variable ended;
   bool done = false;
+  Stopped why = Stopped::no;
   std::thread watcher([&] {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline =
+        start + std::chrono::duration_cast<Clock::duration>(
+                    std::chrono::duration<double>(limits.seconds));
     std::unique_lock<std::mutex> lock(mutex);
-    if (!ended.wait_for(lock, std::chrono::duration<double>(g_deadline),
-                        [&] { return done; })) {
+    while (!done) {
+      const Clock::time_point until =
+          limits.resident_kib > 0
+              ? std::min(deadline,
+                         Clock::now() + std::chrono::milliseconds(100))
+              : deadline;
+      if (ended.wait_until(lock, until, [&] { return done; })) return;
+      if (Clock::now() >= deadline) {
+        why = Stopped::deadline;
+      } else if (resident_kib(pid) > limits.resident_kib) {
+        why = Stopped::memory;
+      } else {
+        continue;
+      }
       kill(pid, SIGKILL);
+      return;
     }
   });
   int status = 0;
@@ -129,7 +189,56 @@ bool spawn(const std::vector<std::string>& argv, const std::string& out_path,
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
           .count();
   *peak_kib = usage.ru_maxrss;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (stopped != nullptr) *stopped = why;
+  return status;
+}
+
+// With --compare-with, the sections' runs of the tool are recorded here
+// instead of being made; the other programs do not run at all.
+struct Recorded {
+  std::string section;
+  std::vector<std::string> argv;  // without the output operand
+};
+struct Recording {
+  bool on = false;
+  std::string section;              // the one running
+  std::vector<std::string> inputs;  // if any, the inputs to keep
+  std::vector<Recorded> runs;       // distinct, in the order first made
+};
+Recording g_recording;
+
+void record(std::vector<std::string> argv) {
+  if (argv.empty() || argv[0] != TISKORUMO_BINARY) return;
+  // A report to /dev/null or to standard output costs the same.
+  if (argv.back() == "/dev/null") argv.pop_back();
+  if (!g_recording.inputs.empty()) {
+    const std::string& input = argv.back();
+    const std::size_t slash = input.rfind('/') + 1;
+    const std::string name = input.substr(slash, input.size() - slash - 4);
+    if (std::find(g_recording.inputs.begin(), g_recording.inputs.end(), name) ==
+        g_recording.inputs.end()) {
+      return;
+    }
+  }
+  for (const Recorded& r : g_recording.runs) {
+    if (r.argv == argv) return;
+  }
+  g_recording.runs.push_back({g_recording.section, std::move(argv)});
+}
+
+// Runs argv with standard output to out_path; false when it fails to run,
+// exits non-zero, or is stopped at the deadline.
+bool spawn(const std::vector<std::string>& argv, const std::string& out_path,
+           double* seconds, long* peak_kib) {
+  if (g_recording.on) {
+    record(argv);
+    *seconds = 1;
+    *peak_kib = 1;
+    return true;
+  }
+  const int status =
+      spawn_status(argv, out_path, {g_deadline}, seconds, peak_kib);
+  return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Runs argv once more and folds the run into m: its best time, its
@@ -1180,12 +1289,327 @@ void check_rows(const Setup& setup, Results& results) {
   }
 }
 
+// --compare-with: instructions of this tool against another's.
+namespace compare {
+
+// A row above this many times the other tool's instructions fails.
+constexpr double kMostRatio = 1.2;
+// Callgrind runs a program some 50 times slower than it runs alone.
+constexpr double kSlowdown = 50;
+// The other tool's run stops after this many times this one's time, and
+// the row passes: callgrind's time follows the instructions it counts. An
+// older tool can take hours where this one takes seconds.
+constexpr double kMostSlower = 10;
+constexpr double kLeastSeconds = 30;
+// Either run stops at this resident size: an older tool's memory need not
+// be bounded.
+constexpr long kMostResidentKib = 2L << 20;
+
+// What one run under callgrind gave.
+struct Count {
+  int status = -1;  // the wait status; -1: not run
+  Stopped stopped = Stopped::no;
+  double seconds = 0;
+  double instructions = 0;
+  std::string report, out;  // the report and standard output
+  bool exited_zero() const {
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+};
+
+struct Row {
+  std::string section, name;
+  std::vector<std::string> argv[2];  // this tool's, the other's
+  double input_bytes = 0;
+  Count count[2];
+  const Row* same_other = nullptr;  // a row that runs the same other argv
+  bool done = false;
+  bool held = true;  // to the bound; else its ratio is stated
+  std::string note;  // why the row was not compared, or what differs
+
+  const Count& other() const {
+    return same_other != nullptr ? same_other->count[1] : count[1];
+  }
+};
+
+// The row's name as the benchmark writes it: the input, then its options;
+// a run without --no-check is the checked one.
+std::string row_name(const std::vector<std::string>& argv) {
+  std::string input = argv.back();
+  input = input.substr(input.rfind('/') + 1);
+  if (input.size() > 4) input.resize(input.size() - 4);
+  std::string options;
+  bool checked = true;
+  for (std::size_t i = 1; i + 1 < argv.size(); ++i) {
+    if (argv[i] == kEngine) {
+      checked = false;
+    } else {
+      options += ", " + argv[i];
+    }
+  }
+  return input + options + (checked ? ", checked" : "");
+}
+
+double callgrind_total(const std::string& path) {
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("totals:", 0) == 0) return std::atof(line.c_str() + 7);
+  }
+  return 0;
+}
+
+std::string first_line(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+bool same_bytes(const std::string& a, const std::string& b) {
+  std::ifstream x(a, std::ios::binary);
+  std::ifstream y(b, std::ios::binary);
+  return std::equal(
+      std::istreambuf_iterator<char>(x), std::istreambuf_iterator<char>(),
+      std::istreambuf_iterator<char>(y), std::istreambuf_iterator<char>());
+}
+
+// Runs the row's argv of one tool under callgrind, the report to a file.
+Count count(const Row& row, int which, const std::string& stem,
+            double deadline) {
+  const std::string profile = stem + ".callgrind";
+  Count c;
+  c.report = stem + ".report";
+  c.out = stem + ".out";
+  std::vector<std::string> argv = {"valgrind", "--tool=callgrind",
+                                   "--callgrind-out-file=" + profile};
+  argv.insert(argv.end(), row.argv[which].begin(), row.argv[which].end());
+  argv.push_back(c.report);
+  long peak = 0;
+  c.status = spawn_status(argv, c.out, {deadline, kMostResidentKib}, &c.seconds,
+                          &peak, &c.stopped);
+  c.instructions = c.exited_zero() ? callgrind_total(profile) : 0;
+  std::remove(profile.c_str());
+  return c;
+}
+
+std::string stopped_note(const Count& c, const char* whose) {
+  return c.stopped == Stopped::memory
+             ? std::string(whose) + " run went past " +
+                   std::to_string(kMostResidentKib >> 10) + " MiB"
+             : std::string(whose) + " run was stopped at its deadline";
+}
+
+// Runs one row: this tool, then unless another row runs the same, the
+// other within kMostSlower times this one's time; compares the reports and
+// removes the files.
+void run_row(Row& row, const std::string& stem, double deadline) {
+  Count& mine = row.count[0];
+  Count& theirs = row.count[1];
+  mine = count(row, 0, stem + ".this", deadline);
+  std::string note;
+  if (!mine.exited_zero()) {
+    note = mine.stopped != Stopped::no ? stopped_note(mine, "this tool's")
+                                       : "this tool's run failed";
+  } else if (row.same_other == nullptr) {
+    theirs = count(row, 1, stem + ".other",
+                   std::min(deadline, std::max(kLeastSeconds,
+                                               kMostSlower * mine.seconds)));
+    if (theirs.stopped == Stopped::deadline) {
+      char text[96];
+      std::snprintf(text, sizeof text,
+                    "the other tool stopped after %.0f times this one's time",
+                    kMostSlower);
+      note = text;
+    } else if (theirs.stopped == Stopped::memory) {
+      note = "not compared: " + stopped_note(theirs, "the other tool's");
+    } else if (!theirs.exited_zero()) {
+      const std::string message = first_line(theirs.out);
+      note = message.rfind("Unknown option ", 0) == 0
+                 ? "skipped: the other tool lacks " +
+                       message.substr(15, message.find(';') - 15)
+                 : "not compared: the other tool's run failed";
+    } else if (!same_bytes(mine.report, theirs.report) ||
+               !same_bytes(mine.out, theirs.out)) {
+      note = "the reports differ";
+    }
+  }
+  if (!note.empty()) row.note += (row.note.empty() ? "" : "; ") + note;
+  for (const Count& c : row.count) {
+    std::remove(c.report.c_str());
+    std::remove(c.out.c_str());
+  }
+}
+
+// Whether the row fails: this tool's run failed, or it took more than the
+// bound allows. A row that the other tool could not run is not compared.
+bool fails(const Row& row) {
+  const Count& mine = row.count[0];
+  const Count& theirs = row.other();
+  if (!mine.exited_zero()) return true;
+  return row.held && theirs.exited_zero() &&
+         mine.instructions > kMostRatio * theirs.instructions;
+}
+
+// The row's line of the table: both counts in millions, their ratio, and
+// PASS or FAIL where the row is held to the bound.
+std::string row_line(const Row& row) {
+  const Count& mine = row.count[0];
+  const Count& theirs = row.other();
+  const bool ran = mine.exited_zero() && theirs.exited_zero();
+  const bool outrun = mine.exited_zero() && theirs.stopped == Stopped::deadline;
+  const char* verdict = fails(row)        ? "FAIL"
+                        : !ran && !outrun ? ""
+                        : !row.held       ? "stated"
+                                          : "PASS";
+  char counts[64] = "";
+  if (theirs.exited_zero()) {
+    std::snprintf(counts, sizeof counts, "%12.1f", theirs.instructions / 1e6);
+  }
+  char ratios[64] = "";
+  if (ran) {
+    std::snprintf(ratios, sizeof ratios, "%8.3f",
+                  mine.instructions / theirs.instructions);
+  }
+  char line[512];
+  std::snprintf(line, sizeof line, "  %-56s %-9s %12s %12.1f %8s %s%s%s",
+                row.name.c_str(), row.section.c_str(), counts,
+                mine.instructions / 1e6, ratios, verdict,
+                row.note.empty() ? "" : "  ", row.note.c_str());
+  return line;
+}
+
+// Whether the other tool takes --no-check. Before the checks, every run
+// was unchecked, so such a tool runs the same command without it.
+bool takes_no_check(const std::string& tool, const Setup& setup) {
+  double seconds = 0;
+  long peak = 0;
+  const int status =
+      spawn_status({tool, kEngine, setup.input("overview"), "/dev/null"},
+                   "/dev/null", {g_deadline}, &seconds, &peak);
+  return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs every row, the largest inputs first, in jobs at a time.
+void run_all(std::vector<Row>& rows, const std::string& folder, int jobs,
+             double deadline) {
+  std::vector<std::size_t> order(rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) order[r] = r;
+  std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) {
+    return rows[a].input_bytes > rows[b].input_bytes;
+  });
+  std::atomic<std::size_t> next{0};
+  std::mutex mutex;
+  std::size_t finished = 0;
+  auto work = [&] {
+    for (std::size_t t; (t = next++) < order.size();) {
+      Row& row = rows[order[t]];
+      run_row(row, folder + "/" + std::to_string(order[t]), deadline);
+      std::lock_guard<std::mutex> lock(mutex);
+      row.done = true;
+      const bool shown = row.same_other == nullptr || row.same_other->done;
+      std::fprintf(stderr, "[%zu/%zu]%s\n", ++finished, order.size(),
+                   shown ? row_line(row).c_str() : row.name.c_str());
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(static_cast<std::size_t>(jobs));
+  for (int j = 0; j < jobs; ++j) threads.emplace_back(work);
+  for (std::thread& t : threads) t.join();
+}
+
+}  // namespace compare
+
+// Runs the chosen sections with their runs of the tool recorded, not made,
+// and then compares each run's instructions with those of the other tool.
+int compare_with(const Setup& setup,
+                 const std::function<void()>& run_sections) {
+  using namespace compare;
+  g_recording.inputs = setup.options.inputs;
+  std::fflush(stdout);
+  const int saved = dup(1);
+  const int null = open("/dev/null", O_WRONLY);
+  dup2(null, 1);
+  close(null);
+  g_recording.on = true;
+  run_sections();
+  g_recording.on = false;
+  std::fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+
+  const std::string other = setup.options.compare_with;
+  const bool no_check = takes_no_check(other, setup);
+  std::vector<Row> rows;
+  for (const Recorded& run : g_recording.runs) {
+    Row row;
+    row.section = run.section;
+    row.name = row_name(run.argv);
+    row.argv[0] = run.argv;
+    row.argv[1] = run.argv;
+    row.argv[1][0] = other;
+    if (!no_check) {
+      auto& a = row.argv[1];
+      const auto unchecked = std::remove(a.begin(), a.end(), kEngine);
+      // A checked run has no counterpart there: what the checks cost is
+      // the check section's target.
+      row.held = unchecked != a.end();
+      if (!row.held) row.note = "the other tool has no checks";
+      a.erase(unchecked, a.end());
+    }
+    row.input_bytes = file_size(run.argv.back());
+    rows.push_back(std::move(row));
+  }
+  // Rows are not added from here on, so that they may point at each other.
+  for (Row& row : rows) {
+    for (const Row& earlier : rows) {
+      if (&earlier == &row) break;
+      if (earlier.argv[1] == row.argv[1]) {
+        row.same_other = &earlier;
+        break;
+      }
+    }
+  }
+  const std::string folder = setup.options.work + "/compare";
+  mkdir(folder.c_str(), 0755);
+  std::printf(
+      "\ninstructions (callgrind, total Ir) against %s%s, %zu runs, %d at a "
+      "time:\n",
+      other.c_str(), no_check ? "" : " (which has no --no-check)", rows.size(),
+      setup.options.jobs);
+  std::fflush(stdout);
+  run_all(rows, folder, setup.options.jobs, kSlowdown * setup.options.deadline);
+
+  std::printf("  %-56s %-9s %12s %12s %8s\n", "row", "section", "other (M)",
+              "this (M)", "ratio");
+  int above = 0;
+  int failed = 0;
+  int compared = 0;
+  for (const Row& row : rows) {
+    std::printf("%s\n", row_line(row).c_str());
+    if (!row.count[0].exited_zero()) {
+      ++failed;
+    } else if (row.other().exited_zero() ||
+               row.other().stopped == Stopped::deadline) {
+      ++compared;
+      above += fails(row);
+    }
+  }
+  std::printf(
+      "\n%d of %zu runs compared; %d above %.1f times the other "
+      "tool's instructions; %d failed\n",
+      compared, rows.size(), above, kMostRatio, failed);
+  return above == 0 && failed == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
   std::optional<Options> options = parse_options(argc, argv);
   if (!options) {
     std::fprintf(stderr,
                  "usage: tiskorumo_bench [--repeat N] [--work DIR] [--quick] "
-                 "[--only SECTION]... [--deadline S]\n");
+                 "[--only SECTION]... [--deadline S]\n"
+                 "       tiskorumo_bench --compare-with TOOL [-j N] "
+                 "[--input NAME]... [--quick] [--only SECTION]... "
+                 "[--work DIR] [--deadline S]\n");
     return 2;
   }
   Setup setup;
@@ -1196,22 +1620,33 @@ int main(int argc, char** argv) {
   Results results;
   std::vector<MemoryUse> memory;
   long trivial_kib = 0;
-  if (setup.options.runs("basic")) {
-    basic_rows(setup, results, memory, &trivial_kib);
-  } else {
-    trivial_kib = setup.tool_run("overview").peak_kib;
+  // Each section's runs are recorded under its name with --compare-with.
+  auto runs = [&](const char* section) {
+    g_recording.section = section;
+    return setup.options.runs(section);
+  };
+  auto run_sections = [&] {
+    if (runs("basic")) {
+      basic_rows(setup, results, memory, &trivial_kib);
+    } else {
+      trivial_kib = setup.tool_run("overview").peak_kib;
+    }
+    if (runs("families")) family_rows(setup, results, memory);
+    if (runs("worst")) worst_rows(setup, results, memory);
+    if (runs("explain")) explain_rows(setup, results);
+    if (runs("json")) json_rows(setup, results);
+    if (runs("lossless")) lossless_rows(setup, results, memory);
+    if (runs("io")) io_rows(setup, results, memory);
+    if (runs("small")) small_rows(setup, results, memory);
+    if (runs("names")) name_rows(setup, results, memory);
+    if (runs("design")) design_rows(setup, results);
+    if (runs("check")) check_rows(setup, results);
+    check_memory(setup, memory, trivial_kib, results);
+  };
+  if (!setup.options.compare_with.empty()) {
+    return compare_with(setup, run_sections);
   }
-  if (setup.options.runs("families")) family_rows(setup, results, memory);
-  if (setup.options.runs("worst")) worst_rows(setup, results, memory);
-  if (setup.options.runs("explain")) explain_rows(setup, results);
-  if (setup.options.runs("json")) json_rows(setup, results);
-  if (setup.options.runs("lossless")) lossless_rows(setup, results, memory);
-  if (setup.options.runs("io")) io_rows(setup, results, memory);
-  if (setup.options.runs("small")) small_rows(setup, results, memory);
-  if (setup.options.runs("names")) name_rows(setup, results, memory);
-  if (setup.options.runs("design")) design_rows(setup, results);
-  if (setup.options.runs("check")) check_rows(setup, results);
-  check_memory(setup, memory, trivial_kib, results);
+  run_sections();
   std::printf("\n%s\n", results.failures() == 0 ? "all targets met"
                                                 : "some targets missed");
   return results.failures() == 0 ? 0 : 1;
