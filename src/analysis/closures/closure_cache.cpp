@@ -1,7 +1,6 @@
 #include "analysis/closures/closure_cache.h"
 
 #include <algorithm>
-#include <bit>
 #include <iterator>
 
 #include "analysis/model/hash_mix.h"
@@ -91,23 +90,7 @@ IdSpan ClosureCache::closure(IdSpan start) {
 }
 
 IdSpan ClosureCache::keep(IdSpan start, std::uint64_t hash) {
-  // A closure of a good part of the universe is read off its bitset in
-  // order rather than sorted: the step closures of a derivation down the
-  // subset ladder of 6,000 levels each hold all 12,000 names, and sorting
-  // them took half the closures' instructions.
-  if (run_.members.size() * 8 >= problem_.universe()) {
-    last_.clear();
-    for (std::size_t word = 0; word < run_.in_set.size(); ++word) {
-      for (std::uint64_t bits = run_.in_set[word]; bits != 0;
-           bits &= bits - 1) {
-        last_.push_back(static_cast<AttributeId>(
-            word * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
-      }
-    }
-  } else {
-    last_ = run_.members;
-    std::sort(last_.begin(), last_.end());
-  }
+  sorted_members(run_, last_);
   if (2 * (kept_.id_count() + starts_.id_count() + last_.size()) +
           start.size() >
       kept_limit_) {

@@ -3,6 +3,8 @@
 #ifndef TISKORUMO_ANALYSIS_CLOSURES_CLOSURE_RUN_H_
 #define TISKORUMO_ANALYSIS_CLOSURES_CLOSURE_RUN_H_
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -123,6 +125,26 @@ struct ClosureRun {
 
 inline bool in_run(const ClosureRun& run, AttributeId id) {
   return has_bit(run.in_set, id);
+}
+
+// Sets out to the run's members in increasing order. Where they are an
+// eighth of the universe or more they are read off the run's bitset, which
+// costs a pass over it rather than a sort: the closures stored down the
+// subset ladder each hold nearly every name.
+inline void sorted_members(const ClosureRun& run, IdList& out) {
+  if (run.members.size() * 8 >= run.in_set.size() * 64) {
+    out.clear();
+    out.reserve(run.members.size());
+    for (std::size_t word = 0; word < run.in_set.size(); ++word) {
+      for (std::uint64_t bits = run.in_set[word]; bits != 0; bits &= bits - 1) {
+        out.push_back(static_cast<AttributeId>(
+            word * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+      }
+    }
+  } else {
+    out = run.members;
+    std::sort(out.begin(), out.end());
+  }
 }
 
 // Adds id to the set of the run, for propagate to take from. Inline, as the

@@ -531,7 +531,9 @@ class PreservationSearch {
   // Adds set, of members with that hash, which sets does not hold yet.
   static void keep_set(const RuleIndex& index, SetsByHash& sets,
                        std::uint32_t set, std::uint64_t hash);
-  std::uint32_t store_closure(IdList& members);
+  // Stores run's members as a closure unless the same set is stored or
+  // the closures' share cannot take it; returns its set, or kNoSet.
+  std::uint32_t store_closure(const ClosureRun& run);
   // Empties the stored closures and every rule to them, between searches,
   // once their share is full: dependencies_and_closures_ holds the given
   // dependencies alone again.

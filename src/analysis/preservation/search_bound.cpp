@@ -114,8 +114,7 @@ void PreservationSearch::compute_bound() {
   loaded_bound_ = kNoSet;
   saturation_.clear();
   if (options_.store_closures) {
-    IdList members = bound_.members;
-    decision_.bound_set = store_closure(members);
+    decision_.bound_set = store_closure(bound_);
     if (decision_.bound_set == kNoSet) bound_unstored_ = true;
   }
   if (decision_.bound_set != kNoSet) {

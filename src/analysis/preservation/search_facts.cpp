@@ -101,8 +101,9 @@ void PreservationSearch::keep_set(const RuleIndex& index, SetsByHash& sets,
   ++sets.count;
 }
 
-std::uint32_t PreservationSearch::store_closure(IdList& members) {
-  std::sort(members.begin(), members.end());
+std::uint32_t PreservationSearch::store_closure(const ClosureRun& run) {
+  IdList members;
+  sorted_members(run, members);
   std::uint64_t hash = hash_ids(members);
   std::uint32_t set =
       find_set(dependencies_and_closures_, closures_, members, hash);
@@ -487,8 +488,7 @@ void PreservationSearch::add_look_closure_rule() {
   // to z ∩ r lies in the closure of its core, which runs that fire the
   // set give those members.
   const std::uint64_t groups = groups_outside(look_, start_);
-  IdList members = look_.members;
-  std::uint32_t set = store_closure(members);
+  std::uint32_t set = store_closure(look_);
   if (set != kNoSet && budget_.closures_afford(start_.size())) {
     IdSpan core = core_part(start_, groups);
     assert(audit_.follows(core, dependencies_and_closures_.set_members(set),
