@@ -1,10 +1,13 @@
 #include "frontend/look_alike_names.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "analysis/model/hash_mix.h"
 #include "frontend/unicode_forms.h"
 
 namespace tiskorumo {
@@ -78,21 +81,66 @@ std::vector<std::vector<std::uint32_t>> look_alike_groups(
     }
     return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
   };
-  std::vector<std::uint32_t> keys(count);
-  for (std::uint32_t k = 0; k < count; ++k) keys[k] = k;
-  std::sort(keys.begin(), keys.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const int d = compare(a, b);
-    return d != 0 ? d < 0 : a < b;
-  });
-  for (std::size_t start = 0; start < keys.size();) {
-    std::size_t stop = start + 1;
-    while (stop < keys.size() && compare(keys[stop], keys[start]) == 0) {
-      ++stop;
+  // Two names that are their own keys differ in their keys too, so every
+  // group holds a name whose key differs from it: those names go into a
+  // table by key, and every other name is looked up in it, which costs a
+  // hash a name where sorting all of them cost a sort.
+  auto changed = [&](std::uint32_t k) {
+    return ascii[k] ? has_upper_ascii(names[k]) : key(k) != names[k];
+  };
+  auto hash = [&](std::uint32_t k) {
+    const std::string_view text = key(k);
+    std::uint64_t h = text.size();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      h = hash_mix(h, static_cast<std::uint64_t>(byte(text, i, ascii[k])));
     }
-    if (stop - start > 1) {
-      groups.emplace_back(keys.begin() + static_cast<std::ptrdiff_t>(start),
-                          keys.begin() + static_cast<std::ptrdiff_t>(stop));
+    return hash_finish(h);
+  };
+  std::vector<std::uint32_t> changed_names;
+  for (std::uint32_t k = 0; k < count; ++k) {
+    if (changed(k)) changed_names.push_back(k);
+  }
+  constexpr std::uint32_t kEmpty = UINT32_MAX;
+  std::vector<std::uint32_t> table(std::bit_ceil(2 * changed_names.size() + 2),
+                                   kEmpty);
+  const std::size_t mask = table.size() - 1;
+  // The name in the table with the key of k, after adding k when add is
+  // set and no name has its key; kEmpty when none has and add is not set.
+  auto find = [&](std::uint32_t k, bool add) {
+    for (std::size_t slot = hash(k) & mask;; slot = (slot + 1) & mask) {
+      if (table[slot] == kEmpty) {
+        if (add) table[slot] = k;
+        return add ? k : kEmpty;
+      }
+      if (compare(table[slot], k) == 0) return table[slot];
     }
+  };
+  // Each name with the first name of its key found before it.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> joined;
+  for (std::uint32_t k : changed_names) {
+    const std::uint32_t first = find(k, true);
+    if (first != k) joined.emplace_back(first, k);
+  }
+  std::size_t next_changed = 0;
+  for (std::uint32_t k = 0; k < count; ++k) {
+    if (next_changed < changed_names.size() &&
+        changed_names[next_changed] == k) {
+      ++next_changed;
+      continue;
+    }
+    const std::uint32_t first = find(k, false);
+    if (first != kEmpty) joined.emplace_back(first, k);
+  }
+  std::sort(joined.begin(), joined.end());
+  for (std::size_t start = 0; start < joined.size();) {
+    std::vector<std::uint32_t> group{joined[start].first};
+    std::size_t stop = start;
+    for (; stop < joined.size() && joined[stop].first == joined[start].first;
+         ++stop) {
+      group.push_back(joined[stop].second);
+    }
+    std::sort(group.begin(), group.end());
+    groups.push_back(std::move(group));
     start = stop;
   }
   std::sort(groups.begin(), groups.end());
