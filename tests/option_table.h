@@ -29,8 +29,8 @@ struct ShareField {
   double large;
 };
 
-// explain and holding_schemas are left out: they are modes, which the
-// explanation tests take.
+// The modes (SearchOptions::modes) are left out: the explanation and
+// certificate tests take them.
 inline constexpr SwitchField kSwitches[] = {
     {"settle_within_schema", &SearchOptions::settle_within_schema},
     {"apply_proven", &SearchOptions::apply_proven},
@@ -92,8 +92,8 @@ constexpr std::size_t field_count() {
     return sizeof...(Fields);
   }
 }
-// explain, holding_schemas, certify and forge_certificates.
-inline constexpr std::size_t kModes = 4;
+// modes: what the explanation and the checks ask the search to keep.
+inline constexpr std::size_t kModes = 1;
 static_assert(field_count<SearchOptions>() == std::size(kSwitches) +
                                                   std::size(kSizes) +
                                                   std::size(kShares) + kModes,

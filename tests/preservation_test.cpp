@@ -160,7 +160,7 @@ TEST(PreservationTest, FailedChecksDecideAgainWithoutShortcuts) {
       {"A,B\nB,C\n\nA->B\nB->C\nA->C\n", true, 2},
   };
   SearchOptions forged;
-  forged.forge_certificates = true;
+  forged.modes.forge_certificates = true;
   for (const auto& c : kCases) {
     ReadLists lists = parse_sorted(c.input);
     const Problem problem =

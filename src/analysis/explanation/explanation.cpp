@@ -117,9 +117,9 @@ std::optional<std::uint32_t> gather(const Problem& problem,
   // second would be made for.
   const bool derive = limits.full_derivations > 0;
   {
-    options.explain = false;
-    options.holding_schemas = !derive;
-    options.certify = check;
+    options.modes.explain = false;
+    options.modes.holding_schemas = !derive;
+    options.modes.certify = check;
     PreservationSearch search(problem, options);
     std::optional<CertificateChecker> checker;
     if (check) {
@@ -214,9 +214,9 @@ std::optional<std::uint32_t> gather(const Problem& problem,
     }
   }
   if (derive) {
-    options.explain = true;
-    options.holding_schemas = false;
-    options.certify = false;
+    options.modes.explain = true;
+    options.modes.holding_schemas = false;
+    options.modes.certify = false;
     PreservationSearch search(problem, options);
     DerivationBuilder builder(problem);
     std::optional<DerivationCheck> derivation_check;

@@ -29,7 +29,7 @@ namespace {
 // dependency whose check failed, if one did.
 std::pair<bool, std::optional<std::uint32_t>> decide_checked(
     const Problem& problem, SearchOptions options) {
-  options.certify = true;
+  options.modes.certify = true;
   PreservationSearch search(problem, options);
   CertificateChecker checker(problem);
   // The facts that the search made as it was built, single ids' closures.

@@ -92,7 +92,7 @@ PreservationSearch::PreservationSearch(const Problem& problem,
     if (in_some_schema(id)) base_.push_back(id);
   }
 
-  if (options.explain && problem.name_of_id.size() == universe) {
+  if (options.modes.explain && problem.name_of_id.size() == universe) {
     later_copy_.assign(words_for(universe), 0);
     for (AttributeId id = 1; id < universe; ++id) {
       if (problem.name_of_id[id] == problem.name_of_id[id - 1]) {
@@ -101,11 +101,11 @@ PreservationSearch::PreservationSearch(const Problem& problem,
     }
   }
   memoized_.assign(universe, false);
-  if (options.certify) unit_fact_.assign(universe, kNoFact);
+  if (options.modes.certify) unit_fact_.assign(universe, kNoFact);
   settled_.assign(count, false);
   in_proven_.assign(count, false);
-  const bool holders =
-      options.explain || options.holding_schemas || options.certify;
+  const bool holders = options.modes.explain || options.modes.holding_schemas ||
+                       options.modes.certify;
   if (holders) holding_schema_.assign(count, kNoSchema);
   std::vector<std::uint32_t> settled;
   for (std::uint32_t dep = 0; dep < count; ++dep) {
@@ -139,22 +139,22 @@ PreservationSearch::PreservationSearch(const Problem& problem,
   if (options.memoize && options.unit_closures &&
       universe <= options.unit_closure_limit) {
     unit_ = unit_closures(problem.dependencies, settled, universe,
-                          options.explain || options.certify);
+                          options.modes.explain || options.modes.certify);
     for (AttributeId id = 0; id < universe; ++id) {
       memoized_[id] = true;
       const IdList& closure = unit_.closures[id];
       if (closure.size() > 1 && budget_.memos_afford(closure.size() + 1)) {
         assert(audit_.grows_to(IdSpan(&id, 1), closure));
-        if (options.certify) certify_unit_closure(id, closure);
+        if (options.modes.certify) certify_unit_closure(id, closure);
         proven_.add_set_rule(IdSpan(&id, 1), proven_.add_set(closure));
       }
     }
     unit_.closures = {};
-    if (options.certify && !options.explain) {
+    if (options.modes.certify && !options.modes.explain) {
       unit_.rule = {};
       unit_.order = {};
     }
-  } else if (options.explain) {
+  } else if (options.modes.explain) {
     // Single ids' closures found one by one carry no account of how.
     memoized_.assign(universe, true);
   }
@@ -221,7 +221,7 @@ bool PreservationSearch::decide_together(std::span<const std::uint32_t> deps,
                       group_target_.end());
   const bool preserved = decide_target(group_left_, group_target_, deps);
   assert(!preserved || audit_.grows_to(group_left_, group_target_));
-  if (!preserved && preserved_each != nullptr && !options_.explain) {
+  if (!preserved && preserved_each != nullptr && !options_.modes.explain) {
     members_in_fixpoint(deps, *preserved_each);
   }
   return preserved;
@@ -253,7 +253,7 @@ void PreservationSearch::members_in_fixpoint(
     assert(audit_.grows_to(left, problem_.dependencies.right(dep)));
     // Not added to the known rules: the member searched alone next would
     // use it before the check has taken its claim.
-    if (options_.certify) certify_search(group_target_, {&dep, 1});
+    if (options_.modes.certify) certify_search(group_target_, {&dep, 1});
   }
 }
 
@@ -286,7 +286,7 @@ bool PreservationSearch::decide_target(IdSpan left, IdSpan target,
   if (options_.memoize) memoize(left);
   if (options_.bound_looks && options_.store_closures) reuse_bound(left);
   // Set before start, which fires the rules with no left side.
-  grown_.keep_reasons = options_.explain || options_.certify;
+  grown_.keep_reasons = options_.modes.explain || options_.modes.certify;
   RunLimits limits;
   limits.limit_set_walks = true;
   limits.set_walk_slack = options_.set_walk_slack;
@@ -300,7 +300,7 @@ bool PreservationSearch::decide_target(IdSpan left, IdSpan target,
   limit_by_bound(limits);
   // Cores cost every firing a pass over its left side, so searches stop
   // keeping them once grown_core_trials in a row needed all of X.
-  limits.keep_cores = options_.grown_set_rules && !options_.explain &&
+  limits.keep_cores = options_.grown_set_rules && !options_.modes.explain &&
                       grown_core_credit_ > 0 &&
                       keep_cores(decision_.left.size(), false);
   proven_.start(grown_, target, limits);
@@ -309,7 +309,7 @@ bool PreservationSearch::decide_target(IdSpan left, IdSpan target,
   grown_.source = encode({ReasonKind::kStart, kBaseReason});
   for (AttributeId id : base_) add_to_run(grown_, id);
   const bool preserved = search(deps);
-  if (preserved && options_.certify) certify_search(target, deps);
+  if (preserved && options_.modes.certify) certify_search(target, deps);
   if (preserved && grown_.limits.keep_cores) add_grown_rule(target);
   remove_left_from_saturation();
 #ifndef NDEBUG

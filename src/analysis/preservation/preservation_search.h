@@ -130,11 +130,37 @@
 
 namespace tiskorumo {
 
-// The search's switches and every constant that tunes it, each with the
-// measurement or the reason behind its value. None changes a verdict: the
+// What a caller wants the search to keep beside its answers. None changes
+// a verdict or how the search finds it, only what it hands over; the
+// tuning in SearchOptions leaves them alone.
+struct SearchModes {
+  // Keep what a derivation needs: why each id joined a grown set, what each
+  // look gave and from which start ids (its core, or all of z ∩ r for a
+  // continued look), where each lemma came from. A derivation's step cites
+  // a look or a dependency, so the facts no step can cite are not kept:
+  // single ids' closures but where found all at once, with how they were
+  // reached, and grown-set rules. Cores and kept looks stay on: without
+  // them the subset ladder of 2,000 levels took 3.4 s against 0.01 s.
+  bool explain = false;
+  // Keep each dependency's holding sub-schema, as explain mode does, for a
+  // caller that wants that alone.
+  bool holding_schemas = false;
+  // Hand over a certificate of every answer (certificate.h): keep why each
+  // id joined a grown set, what each look gave and where each fact came
+  // from, as explain mode does, on every shortcut.
+  bool certify = false;
+  // For the tests of what a failed check leads to: each decision's fact is
+  // handed over without its steps, so that its check fails.
+  bool forge_certificates = false;
+};
+
+// The search's modes, its switches and every constant that tunes it, each with
+// the measurement or the reason behind its value. None changes a verdict: the
 // randomized comparison and the fuzzer vary every field, the numbers at
 // zero, at their default and large.
 struct SearchOptions {
+  SearchModes modes;
+
   // Each shortcut can be turned off.
   bool settle_within_schema = true;
   bool apply_proven = true;
@@ -173,25 +199,6 @@ struct SearchOptions {
   // clusters took 35% and 45% fewer; a group with a lost dependency costs
   // one search more (pair ring +8%).
   bool decide_together = true;
-  // Keep what a derivation needs: why each id joined a grown set, what each
-  // look gave and from which start ids (its core, or all of z ∩ r for a
-  // continued look), where each lemma came from. A derivation's step cites
-  // a look or a dependency, so the facts no step can cite are not kept:
-  // single ids' closures but where found all at once, with how they were
-  // reached, and grown-set rules. Cores and kept looks stay on: without
-  // them the subset ladder of 2,000 levels took 3.4 s against 0.01 s.
-  bool explain = false;
-  // Keep each dependency's holding sub-schema, as explain mode does, for a
-  // caller that wants that alone.
-  bool holding_schemas = false;
-  // Hand over a certificate of every answer (certificate.h): keep why each
-  // id joined a grown set, what each look gave and where each fact came
-  // from, as explain mode does, on every shortcut.
-  bool certify = false;
-  // For the tests of what a failed check leads to: each decision's fact is
-  // handed over without its steps, so that its check fails.
-  bool forge_certificates = false;
-
   // Visits an unbounded look may take, look_slack plus look_visits_per_id
   // for each id of z, before the bound is computed: by then the look has
   // cost about what a closure of z, the bound, costs at least. Chosen by

@@ -97,10 +97,10 @@ void PreservationSearch::compute_bound() {
   // look: the two runs take turns with one array, 8 bytes an attribute
   // (0.27 MB on the scan look of 8,500). No look runs meanwhile.
   std::swap(bound_.core_of, look_.core_of);
-  bound_.keep_reasons = options_.certify;
+  bound_.keep_reasons = options_.modes.certify;
   dependencies_and_closures_.start(bound_, {}, limits);
   // A certificate's fact of the bound starts from X.
-  if (limits.keep_cores || options_.certify) {
+  if (limits.keep_cores || options_.modes.certify) {
     add_start(bound_, decision_.left);
   } else {
     for (AttributeId id : grown_.members) add_to_run(bound_, id);

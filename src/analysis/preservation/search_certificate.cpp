@@ -342,7 +342,7 @@ void PreservationSearch::certify_search(IdSpan target,
   IdList claim(target.begin(), target.end());
   std::sort(claim.begin(), claim.end());
   const std::uint32_t fact =
-      options_.forge_certificates
+      options_.modes.forge_certificates
           ? certificate_.begin_fact(FactLevel::kGrown, decision_.left, claim)
           : trace_fact(grown_, TracedIndex::kProven, decision_.left, target,
                        ~std::uint64_t{0});

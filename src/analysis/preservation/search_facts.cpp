@@ -154,10 +154,10 @@ void PreservationSearch::empty_proven() {
   grown_rules_.clear();
   memo_round_.clear();
   // Explain mode finds single ids' closures only all at once, at the start.
-  if (!options_.explain) memoized_.assign(memoized_.size(), false);
+  if (!options_.modes.explain) memoized_.assign(memoized_.size(), false);
   rule_fact_.clear();
   lemma_via_.clear();
-  if (options_.certify) unit_fact_.assign(problem_.universe(), kNoFact);
+  if (options_.modes.certify) unit_fact_.assign(problem_.universe(), kNoFact);
   budget_.proven_emptied();
 }
 
@@ -173,7 +173,7 @@ void PreservationSearch::add_lemma(std::uint32_t schema, IdSpan left,
                                    std::uint32_t via) {
   const std::size_t cost = left.size() + kRuleCost;
   const bool unit = left.size() == 1 && !proven_.has_unit_set(left[0]);
-  if (left.size() == 1 && !unit && !options_.explain) {
+  if (left.size() == 1 && !unit && !options_.modes.explain) {
     // The id's own rule may give the gain already, where a run that limits
     // its set walks did not take its set up.
     const IdSpan members = proven_.set_members(proven_.unit_set(left[0]));
@@ -182,7 +182,7 @@ void PreservationSearch::add_lemma(std::uint32_t schema, IdSpan left,
       return;
     }
   }
-  if (options_.explain || (left.size() < 2 && !unit) ||
+  if (options_.modes.explain || (left.size() < 2 && !unit) ||
       gained_.size() < options_.set_lemma_size) {
     if (!budget_.lemmas_afford(cost + gained_.size())) return;
     assert(audit_.follows(left, gained_));
@@ -198,7 +198,7 @@ void PreservationSearch::add_lemma(std::uint32_t schema, IdSpan left,
   budget_.spend_lemma(left.size() + 1);
   if (!unit) {
     note_own_rule(schema, via, kNoFact);
-  } else if (options_.certify) {
+  } else if (options_.modes.certify) {
     // A rule from one id has no number of its own to make its fact later.
     // The look's fact is committed first: committing makes a fact too.
     const std::uint32_t look_fact = commit_look(via);
@@ -211,8 +211,9 @@ void PreservationSearch::add_lemma(std::uint32_t schema, IdSpan left,
 
 void PreservationSearch::note_own_rule(std::uint32_t schema, std::uint32_t via,
                                        std::uint32_t fact) {
-  if (options_.explain || options_.certify) lemma_schema_.push_back(schema);
-  if (options_.certify) {
+  if (options_.modes.explain || options_.modes.certify)
+    lemma_schema_.push_back(schema);
+  if (options_.modes.certify) {
     rule_fact_.push_back(fact);
     // A lemma kept needs its look's fact whenever it is used.
     lemma_via_.push_back(commit_look(via));
@@ -226,7 +227,7 @@ void PreservationSearch::add_cored_closure_rule(const ClosureRun& run,
                                                 std::size_t min_core) {
   const bool cored = !core.empty() && core.size() < start.size();
   const std::uint32_t fact =
-      options_.certify
+      options_.modes.certify
           ? certify_closure_rule(run, cored ? core : start, set,
                                  cored ? start : IdSpan(),
                                  cored ? groups : ~std::uint64_t{0})
@@ -242,7 +243,7 @@ void PreservationSearch::add_closure_rule(IdSpan left, std::uint32_t set,
                                           IdSpan core, std::uint32_t core_set,
                                           std::uint32_t fact) {
   dependencies_and_closures_.add_set_rule(left, set, core, core_set);
-  if (!options_.certify) return;
+  if (!options_.modes.certify) return;
   if (left.size() == 1) {
     if (closure_unit_fact_.empty()) {
       closure_unit_fact_.assign(problem_.universe(), kNoFact);
@@ -422,12 +423,12 @@ void PreservationSearch::add_grown_rule(IdSpan right) {
   IdList left(core.begin(), core.end());
   assert(audit_.grows_to(left, proven_.set_members(set)));
   const std::uint32_t fact =
-      options_.certify ? trace_fact(grown_, TracedIndex::kProven, left,
-                                    proven_.set_members(set), groups)
-                       : kNoFact;
+      options_.modes.certify ? trace_fact(grown_, TracedIndex::kProven, left,
+                                          proven_.set_members(set), groups)
+                             : kNoFact;
   proven_.add_set_rule(left, set, left);
   if (left.size() == 1) {
-    if (options_.certify) unit_fact_[left[0]] = fact;
+    if (options_.modes.certify) unit_fact_[left[0]] = fact;
   } else {
     note_own_rule(kNoSchema, kNoFact, fact);
   }
@@ -435,7 +436,7 @@ void PreservationSearch::add_grown_rule(IdSpan right) {
 }
 
 bool PreservationSearch::memo_stale(AttributeId id) {
-  if (options_.explain) return false;
+  if (options_.modes.explain) return false;
   const auto key = std::lower_bound(bound_keys_.begin(), bound_keys_.end(), id);
   if (key == bound_keys_.end() || *key != id) return false;
   if (memo_round_.empty()) memo_round_.assign(bound_keys_.size(), 0);
@@ -459,7 +460,7 @@ void PreservationSearch::memoize(IdSpan ids) {
     const bool again = memo_stale(id);
     if (memoized_[id] && !again) continue;
     memoized_[id] = true;
-    look_.keep_reasons = options_.certify;
+    look_.keep_reasons = options_.modes.certify;
     proven_.start(look_, {});
     add_to_run(look_, id);
     proven_.propagate(look_);
@@ -473,7 +474,7 @@ void PreservationSearch::memoize(IdSpan ids) {
     IdList members = look_.members;
     std::sort(members.begin(), members.end());
     assert(audit_.grows_to(IdSpan(&id, 1), members));
-    if (options_.certify) {
+    if (options_.modes.certify) {
       unit_fact_[id] = trace_fact(look_, TracedIndex::kProven, IdSpan(&id, 1),
                                   members, ~std::uint64_t{0});
     }
@@ -514,7 +515,7 @@ void PreservationSearch::add_bound_rule() {
       start_));
   const bool cored = !core.empty() && core.size() < start_.size();
   const std::uint32_t fact =
-      options_.certify
+      options_.modes.certify
           ? certify_closure_rule(look_, cored ? core : start_,
                                  decision_.bound_set, cored ? start_ : IdSpan(),
                                  cored ? groups : ~std::uint64_t{0},
@@ -555,11 +556,12 @@ void PreservationSearch::add_widest_set_rule() {
       (core.size() > 1 || !dependencies_and_closures_.has_unit_set(core[0]))) {
     assert(audit_.follows(core, dependencies_and_closures_.set_members(set)));
     const std::uint32_t fact =
-        options_.certify ? certify_closure_rule(
-                               look_, core, set, {}, groups,
-                               fired_set(look_.widest_rule, look_.widest_unit,
-                                         set != look_.widest_set))
-                         : kNoFact;
+        options_.modes.certify
+            ? certify_closure_rule(
+                  look_, core, set, {}, groups,
+                  fired_set(look_.widest_rule, look_.widest_unit,
+                            set != look_.widest_set))
+            : kNoFact;
     add_closure_rule(core, set, {}, kNoSet, fact);
   }
 }

@@ -152,7 +152,7 @@ void PreservationSearch::continued_look(KeptLook& kept, std::uint32_t schema,
     for (AttributeId id : this->schema(schema)) set_bit(kept.in_schema, id);
     kept.marked = schema;
     kept.schema = schema;
-    kept.run.keep_reasons = options_.certify;
+    kept.run.keep_reasons = options_.modes.certify;
     kept.given->start(kept.run, target_);
     kept.start.clear();
     kept_new_.assign(start_.begin(), start_.end());
@@ -192,7 +192,7 @@ void PreservationSearch::continued_look(KeptLook& kept, std::uint32_t schema,
   // The lemma is from all of z ∩ r, sorted only when the budget can take
   // it, so that sorting costs no more than the budget.
   std::uint32_t via = kNoFact;
-  if (options_.certify && !gained_.empty()) {
+  if (options_.modes.certify && !gained_.empty()) {
     core_.assign(kept.start.begin(), kept.start.end());
     std::sort(core_.begin(), core_.end());
     via = trace_look(kept.run, TracedIndex::kKept, core_, ~std::uint64_t{0});
@@ -249,7 +249,7 @@ bool PreservationSearch::look(std::uint32_t schema) {
                     grown_.members.size());
     }
     limits.keep_cores = keep_cores(start_.size(), true);
-    look_.keep_reasons = options_.certify;
+    look_.keep_reasons = options_.modes.certify;
     dependencies_and_closures_.start(look_, target_, limits);
     add_start(look_, start_);
     reached = dependencies_and_closures_.propagate(look_);
@@ -298,7 +298,7 @@ bool PreservationSearch::look(std::uint32_t schema) {
     for (AttributeId id : gained_) groups |= look_.core_of[id];
   }
   std::uint32_t via = kNoFact;
-  if (options_.certify && !gained_.empty()) {
+  if (options_.modes.certify && !gained_.empty()) {
     const IdSpan from = core_part(start_, groups);
     const IdList from_ids(from.begin(), from.end());
     via = trace_look(look_, TracedIndex::kClosures, from_ids, groups);
@@ -326,7 +326,7 @@ bool PreservationSearch::look(std::uint32_t schema) {
 
 void PreservationSearch::take_gains(std::uint32_t schema, IdSpan from,
                                     std::uint64_t core, std::uint32_t via) {
-  if ((options_.explain || options_.certify) && !gained_.empty()) {
+  if ((options_.modes.explain || options_.modes.certify) && !gained_.empty()) {
     LookRecord record{schema, decision_.look_ids.size(), 0, 0, via};
     decision_.look_ids.insert(decision_.look_ids.end(), from.begin(),
                               from.end());
