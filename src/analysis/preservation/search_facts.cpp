@@ -211,8 +211,9 @@ void PreservationSearch::add_lemma(std::uint32_t schema, IdSpan left,
 
 void PreservationSearch::note_own_rule(std::uint32_t schema, std::uint32_t via,
                                        std::uint32_t fact) {
-  if (options_.modes.explain || options_.modes.certify)
+  if (options_.modes.explain || options_.modes.certify) {
     lemma_schema_.push_back(schema);
+  }
   if (options_.modes.certify) {
     rule_fact_.push_back(fact);
     // A lemma kept needs its look's fact whenever it is used.
