@@ -1,11 +1,16 @@
 #include "analysis/model/problem.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
+#include <cstring>
+#include <functional>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "analysis/model/generations.h"
+#include "analysis/model/hash_mix.h"
 #include "analysis/model/input_lines.h"
 #include "analysis/model/line_names.h"
 #include "analysis/model/name_table.h"
@@ -14,24 +19,55 @@ namespace tiskorumo {
 
 namespace {
 
+// Counts the copies of each name met in one list, by the names' numbers.
+// Interning is the peak of a run whose names are many and each on few
+// lines, so the per-name state is kept small: most lists hold a name once,
+// and the counts are made only when one holds a name again.
+class ListCopies {
+ public:
+  // Makes room for the names numbered below size.
+  void resize(std::size_t size) {
+    marks_.resize(size);
+    if (!seen_.empty()) seen_.resize(size, 0);
+  }
+  // Starts a list.
+  void clear() { marks_.clear_all(); }
+  // How many copies of the name the list held before this one.
+  std::uint32_t next(std::uint32_t number) {
+    if (marks_.mark(number)) {
+      if (!seen_.empty()) seen_[number] = 1;
+      return 0;
+    }
+    // Every name marked so far in this list was met once.
+    if (seen_.empty()) seen_.assign(marks_.size(), 1);
+    return seen_[number]++;
+  }
+
+ private:
+  Generations<std::uint16_t> marks_;  // per name: met in this list
+  // Per name, copies met in this list where marked; empty until a list
+  // holds a name twice.
+  std::vector<std::uint32_t> seen_;
+};
+
 // Interns the names of one kind of lists. Every name of an open dependency
 // gets a number; copies are counted per list.
 class Interner {
  public:
-  // Returns the number of names.
+  // Returns the number of names. Either side of a dependency is interned
+  // alike.
   template <typename Names>
-  std::size_t count(const Names& names) {
-    marks_.clear_all();
+  std::size_t count(const Names& names, bool /*right*/) {
+    met_.clear();
     std::size_t counted = 0;
     for (const auto& name : names) {
       ++counted;
       auto [number, added] = table_.add(view(name));
       if (added) {
         copies_.push_back(0);
-        if (!seen_.empty()) seen_.push_back(0);
-        marks_.resize(copies_.size());
+        met_.resize(copies_.size());
       }
-      std::uint32_t copy = next_copy(number);
+      std::uint32_t copy = met_.next(number);
       copies_[number] = std::max(copies_[number], copy + 1);
     }
     return counted;
@@ -63,39 +99,295 @@ class Interner {
 
   // The ids of names, ascending, into ids.
   template <typename Names>
-  void to_ids(const Names& names, IdList& ids) {
+  void to_ids(const Names& names, IdList& ids, bool /*interned*/) {
     ids.clear();
-    marks_.clear_all();
+    met_.clear();
     for (const auto& name : names) {
       std::uint32_t number = table_.find(view(name));
       if (number == NameTable::kNotFound) continue;
-      std::uint32_t copy = next_copy(number);
+      std::uint32_t copy = met_.next(number);
       if (copy < copies_[number]) ids.push_back(first_id_[number] + copy);
     }
     std::sort(ids.begin(), ids.end());
   }
 
  private:
-  // Interning is the peak of a run whose names are many and each on few
-  // lines, so the per-name state is kept small: most lists hold a name
-  // once, and seen_ is made only when one holds a name again.
-  std::uint32_t next_copy(std::uint32_t number) {
-    if (marks_.mark(number)) {
-      if (!seen_.empty()) seen_[number] = 1;
-      return 0;
-    }
-    // Every name marked so far in this list was met once.
-    if (seen_.empty()) seen_.assign(copies_.size(), 1);
-    return seen_[number]++;
-  }
-
   NameTable table_;
   std::vector<std::uint32_t> copies_;  // per name: most copies in a list
   std::vector<AttributeId> first_id_;  // per name, once assigned
-  // Per name, copies met in this list where marked; empty until a list
-  // holds a name twice.
-  std::vector<std::uint32_t> seen_;
-  Generations<std::uint16_t> marks_;  // per name: met in this list
+  ListCopies met_;
+};
+
+// Interns the names of an input's open dependencies by where each first
+// occurs in the input's bytes: a slot holds that offset, so that a name
+// costs its slot and nothing more, and its text is read off the bytes again
+// up to the comma, arrow or line end that closes it. Once sorted, the names
+// get ids, each slot then holding its name's first id. Distinct short names
+// are a run's peak here, so the table is dense and the copies that a side
+// holds of a name are noted only where it holds some.
+class InputInterner {
+ public:
+  // Offsets are 32 bits, and none is the free slot's mark.
+  static constexpr std::size_t kMostBytes = NumberSlots::kFree;
+
+  explicit InputInterner(std::string_view bytes) : bytes_(bytes) {
+    assert(bytes.size() < kMostBytes);
+  }
+
+  // Interns a side of an open dependency; only a right side may hold a
+  // name with "->" in it. Returns the number of names.
+  std::size_t count(CommaSeparated names, bool right) {
+    const bool arrows = right && has_arrow(names.text());
+    scratch_.clear();
+    for (std::string_view name : names) {
+      slots_.make_room(
+          count_, [this](std::uint32_t at) { return hash_of(name_at(at)); },
+          count_ < kFewSlots ? 2 : kUsedQuarters);
+      const std::size_t slot = slot_of(name, arrows);
+      std::uint32_t at = slots_[slot];
+      if (at == NumberSlots::kFree) {
+        at = static_cast<std::uint32_t>(name.data() - bytes_.data());
+        if (arrows && has_arrow(name)) arrowed_.push_back(at);
+        slots_.set(slot, at);
+        ++count_;
+      }
+      scratch_.push_back(at);
+    }
+    note_copies();
+    return scratch_.size();
+  }
+
+  // Gives the names ids in name order.
+  void assign(Problem& problem, ProblemDetail detail) {
+    merge_copies();
+    // The slots that hold names, then in the order of their names.
+    if (slots_.slot_count() > UINT32_MAX) throw std::bad_alloc();
+    std::vector<std::uint32_t> order;
+    order.reserve(count_);
+    for (std::size_t slot = 0; slot < slots_.slot_count(); ++slot) {
+      if (slots_[slot] != NumberSlots::kFree) {
+        order.push_back(static_cast<std::uint32_t>(slot));
+      }
+    }
+    std::sort(order.begin(), order.end(), [this](auto a, auto b) {
+      return name_less(slots_[a], slots_[b]);
+    });
+    std::size_t ids = order.size();
+    for (const auto& [at, copies] : copies_) ids += copies - 1;
+    if (ids >= kIdLimit) throw std::bad_alloc();
+    problem.id_count = ids;
+    offset_of_id_.reserve(ids);
+    for (std::uint32_t slot : order) {
+      const std::uint32_t at = slots_[slot];
+      std::uint32_t copies = 1;
+      if (!copies_.empty()) {
+        const auto noted = std::lower_bound(copies_.begin(), copies_.end(),
+                                            std::pair{at, std::uint32_t{0}});
+        if (noted != copies_.end() && noted->first == at) {
+          copies = noted->second;
+        }
+      }
+      slots_.replace(slot, static_cast<std::uint32_t>(offset_of_id_.size()));
+      offset_of_id_.insert(offset_of_id_.end(), copies, at);
+    }
+    has_copies_ = !copies_.empty();
+    std::vector<std::pair<std::uint32_t, std::uint32_t>>().swap(copies_);
+    std::vector<std::uint32_t>().swap(scratch_);
+    if (detail == ProblemDetail::kFull) {
+      problem.name_of_id.reserve(ids);
+      for (std::uint32_t at : offset_of_id_) {
+        problem.name_of_id.push_back(name_at(at));
+      }
+    }
+  }
+
+  // The ids of names, ascending, into ids; interned tells that they are
+  // all interned, as a dependency's are.
+  void to_ids(CommaSeparated names, IdList& ids, bool interned) {
+    ids.clear();
+    // Interned names hold "->" only if some interned name does.
+    const bool arrows = interned ? !arrowed_.empty() : has_arrow(names.text());
+    // A short list is searched for a name's copies; a long one is marked.
+    const bool few = names.text().size() <= kFewBytes;
+    if (!few) {
+      met_.resize(offset_of_id_.size());
+      met_.clear();
+    }
+    for (std::string_view name : names) {
+      const std::uint32_t first = slots_[slot_of(name, arrows)];
+      if (first == NumberSlots::kFree) continue;
+      if (few && !has_copies_) {
+        if (std::find(ids.begin(), ids.end(), first) == ids.end()) {
+          ids.push_back(first);
+        }
+        continue;
+      }
+      const std::uint32_t copies = copies_of(first);
+      const std::uint32_t copy =
+          few ? static_cast<std::uint32_t>(std::count_if(
+                    ids.begin(), ids.end(),
+                    [&](AttributeId id) { return id - first < copies; }))
+              : met_.next(first);
+      if (copy < copies) ids.push_back(first + copy);
+    }
+    std::sort(ids.begin(), ids.end());
+  }
+
+ private:
+  // A large table up to three quarters full: probes stay short, and the
+  // slots cost about what the names' own bytes do. A small one is kept
+  // half empty, for shorter probes still.
+  static constexpr std::size_t kUsedQuarters = 3;
+  static constexpr std::size_t kFewSlots = std::size_t{1} << 15;
+  // A list of at most this many bytes holds few names.
+  static constexpr std::size_t kFewBytes = 64;
+  // A side of at most this many names is searched for a name twice.
+  static constexpr std::size_t kFewNames = 8;
+
+  static std::uint64_t hash_of(std::string_view name) {
+    return hash_finish(std::hash<std::string_view>{}(name));
+  }
+
+  // The bytes that may close a name: a comma, a line end, an arrow.
+  static constexpr auto kMayClose = [] {
+    std::array<bool, 256> may{};
+    for (unsigned char c : {',', '\n', '\r', '-'}) may[c] = true;
+    return may;
+  }();
+
+  static bool has_arrow(std::string_view text) {
+    return std::memchr(text.data(), '-', text.size()) != nullptr &&
+           find_arrow(text) != std::string_view::npos;
+  }
+
+  // Whether the name interned at offset at, if its bytes go on to end,
+  // closes there. Most bytes close no name, which one test shows.
+  bool ends_at(std::uint32_t at, std::size_t end) const {
+    if (end == bytes_.size()) return true;
+    const char c = bytes_[end];
+    if (!kMayClose[static_cast<unsigned char>(c)]) return false;
+    switch (c) {
+      case '\r':
+        return end + 1 < bytes_.size() && bytes_[end + 1] == '\n';
+      case '-':
+        return end + 1 < bytes_.size() && bytes_[end + 1] == '>' &&
+               !arrowed(at);
+      default:
+        return true;
+    }
+  }
+
+  // Whether the name interned at at holds "->": a right one that does.
+  bool arrowed(std::uint32_t at) const {
+    return !arrowed_.empty() &&
+           std::binary_search(arrowed_.begin(), arrowed_.end(), at);
+  }
+
+  // Whether the name interned at a sorts before the one at b, as their
+  // views would; their ends are found as they are compared.
+  bool name_less(std::uint32_t a, std::uint32_t b) const {
+    for (std::size_t i = 0;; ++i) {
+      const bool a_ends = ends_at(a, a + i);
+      if (ends_at(b, b + i)) return false;
+      if (a_ends) return true;
+      const auto x = static_cast<unsigned char>(bytes_[a + i]);
+      const auto y = static_cast<unsigned char>(bytes_[b + i]);
+      if (x != y) return x < y;
+    }
+  }
+
+  std::string_view name_at(std::uint32_t at) const {
+    std::size_t end = at;
+    while (!ends_at(at, end)) ++end;
+    return bytes_.substr(at, end - at);
+  }
+
+  // Whether the name interned at at is name; arrows tells whether name
+  // may hold "->". The interned name's bytes may go on as name's do and
+  // still close sooner: at an arrow, which no left name holds, or at a
+  // carriage return that name ends with and a line feed follows.
+  bool holds(std::uint32_t at, std::string_view name, bool arrows) const {
+    const std::size_t end = at + name.size();
+    // Where the lengths differ, the end test mostly tells.
+    return name.size() <= bytes_.size() - at && ends_at(at, end) &&
+           std::memcmp(bytes_.data() + at, name.data(), name.size()) == 0 &&
+           (name.empty() || name.back() != '\r' || end == bytes_.size() ||
+            bytes_[end] != '\n') &&
+           (!arrows || arrowed(at) || !has_arrow(name));
+  }
+
+  // The slot of name, holding its offset until assigned and its first id
+  // after, or else the free slot where it would go.
+  std::size_t slot_of(std::string_view name, bool arrows) const {
+    if (offset_of_id_.empty()) {
+      return slots_.find(hash_of(name), [&](std::uint32_t at) {
+        return holds(at, name, arrows);
+      });
+    }
+    return slots_.find(hash_of(name), [&](std::uint32_t first) {
+      return holds(offset_of_id_[first], name, arrows);
+    });
+  }
+
+  // Notes which names the side in scratch_ holds more than once, and how
+  // often. Most sides hold none twice, which a few comparisons show.
+  void note_copies() {
+    const std::size_t n = scratch_.size();
+    bool twice = false;
+    for (std::size_t i = 1; i < n && i < kFewNames && !twice; ++i) {
+      for (std::size_t j = 0; j < i && !twice; ++j) {
+        twice = scratch_[i] == scratch_[j];
+      }
+    }
+    if (!twice && n <= kFewNames) return;
+    std::sort(scratch_.begin(), scratch_.end());
+    for (std::size_t i = 0; i < n;) {
+      std::size_t j = i + 1;
+      while (j < n && scratch_[j] == scratch_[i]) ++j;
+      if (j - i > 1) {
+        copies_.emplace_back(scratch_[i], static_cast<std::uint32_t>(j - i));
+      }
+      i = j;
+    }
+    if (copies_.size() >= 2 * merged_ + 64) merge_copies();
+  }
+
+  // Keeps one entry a name in copies_, its most copies, by offset.
+  void merge_copies() {
+    std::sort(copies_.begin(), copies_.end(), [](auto a, auto b) {
+      return a.first != b.first ? a.first < b.first : a.second > b.second;
+    });
+    copies_.erase(
+        std::unique(copies_.begin(), copies_.end(),
+                    [](auto a, auto b) { return a.first == b.first; }),
+        copies_.end());
+    merged_ = copies_.size();
+  }
+
+  // How many ids the name of first id first has.
+  std::uint32_t copies_of(std::uint32_t first) const {
+    std::uint32_t copies = 1;
+    while (first + copies < offset_of_id_.size() &&
+           offset_of_id_[first + copies] == offset_of_id_[first]) {
+      ++copies;
+    }
+    return copies;
+  }
+
+  std::string_view bytes_;
+  NumberSlots slots_;
+  std::size_t count_ = 0;
+  // Ascending: the offsets of interned names that hold "->".
+  std::vector<std::uint32_t> arrowed_;
+  // The names that some side holds more than once, by offset, and the most
+  // copies in a side; merged as it grows.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> copies_;
+  std::size_t merged_ = 0;
+  std::vector<std::uint32_t> scratch_;  // the offsets of a side's names
+  // Once assigned, per id: the offset of its name.
+  std::vector<std::uint32_t> offset_of_id_;
+  bool has_copies_ = false;
+  ListCopies met_;  // per first id, made when a long list is met
 };
 
 // Whether every name of right has its own partner in left.
@@ -103,14 +395,17 @@ template <typename Names>
 bool right_within_left(const Names& left, const Names& right,
                        std::vector<std::string_view>& left_names,
                        std::vector<std::string_view>& right_names) {
-  auto first = left.begin();
+  // The common case of one name on the right needs no sorting: it is
+  // within the left side when some left name is it.
   auto second = right.begin();
-  // The common case of one name a side needs no sorting.
-  if (first != left.end() && second != right.end()) {
-    auto first_next = first;
+  if (second != right.end()) {
     auto second_next = second;
-    if (++first_next == left.end() && ++second_next == right.end()) {
-      return view(*first) == view(*second);
+    if (++second_next == right.end()) {
+      const std::string_view only = view(*second);
+      for (const auto& name : left) {
+        if (view(name) == only) return true;
+      }
+      return false;
     }
   }
   left_names.clear();
@@ -124,11 +419,10 @@ bool right_within_left(const Names& left, const Names& right,
                        right_names.begin(), right_names.end());
 }
 
-template <typename Schemas, typename Dependencies>
+template <typename Schemas, typename Dependencies, typename Names>
 Problem build(const Schemas& schemas, const Dependencies& dependencies,
-              ProblemDetail detail) {
+              ProblemDetail detail, Names interner) {
   Problem problem;
-  Interner interner;
   std::vector<std::string_view> left_names;
   std::vector<std::string_view> right_names;
   // The open dependencies, a bit each, and how many ids they take: every
@@ -144,7 +438,7 @@ Problem build(const Schemas& schemas, const Dependencies& dependencies,
         !right_within_left(left, right, left_names, right_names);
     open.push_back(is_open);
     if (is_open) {
-      open_ids += interner.count(left) + interner.count(right);
+      open_ids += interner.count(left, false) + interner.count(right, true);
       ++open_count;
       problem.dependency_origin.push_back(narrow_index(index));
     }
@@ -159,15 +453,15 @@ Problem build(const Schemas& schemas, const Dependencies& dependencies,
   index = 0;
   for (const auto& d : dependencies) {
     if (open[index]) {
-      interner.to_ids(left_of(d), left_ids);
-      interner.to_ids(right_of(d), right_ids);
+      interner.to_ids(left_of(d), left_ids, true);
+      interner.to_ids(right_of(d), right_ids, true);
       problem.dependencies.add(left_ids, right_ids);
     }
     ++index;
   }
   index = 0;
   for (const auto& schema : schemas) {
-    interner.to_ids(schema, left_ids);
+    interner.to_ids(schema, left_ids, false);
     if (left_ids.size() == 1 && detail == ProblemDetail::kIdsOnly) {
       // A line of one name costs a bit of its id, not a list.
       if (problem.alone.empty()) problem.alone.resize(problem.universe());
@@ -187,11 +481,15 @@ Problem build(const Schemas& schemas, const Dependencies& dependencies,
 
 Problem make_problem(const Decomposition& decomposition,
                      const DependencyList& dependencies, ProblemDetail detail) {
-  return build(decomposition, dependencies, detail);
+  return build(decomposition, dependencies, detail, Interner());
 }
 
 Problem make_problem(const Input& input, ProblemDetail detail) {
-  return build(SchemaLines(input), DependencyLines(input), detail);
+  if (input.bytes().size() < InputInterner::kMostBytes) {
+    return build(SchemaLines(input), DependencyLines(input), detail,
+                 InputInterner(input.bytes()));
+  }
+  return build(SchemaLines(input), DependencyLines(input), detail, Interner());
 }
 
 IdList to_ids(const Problem& problem, const AttributeList& names) {
