@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
@@ -189,6 +190,22 @@ TEST(ProblemTest, FromInputBytesAsFromLists) {
     EXPECT_EQ(from_input.schema_origin, from_lists.schema_origin) << what;
     const Problem ids_only = make_problem(read.input, ProblemDetail::kIdsOnly);
     EXPECT_EQ(dependency_ids(ids_only), dependency_ids(from_input)) << what;
+    // The dependencies kept are those whose right side is no sub-multiset
+    // of their left.
+    std::vector<std::uint32_t> open;
+    std::uint32_t index = 0;
+    for (const Dependency& d : lists.dependencies) {
+      std::vector<std::string> left(d.left.begin(), d.left.end());
+      std::vector<std::string> right(d.right.begin(), d.right.end());
+      std::sort(left.begin(), left.end());
+      std::sort(right.begin(), right.end());
+      if (!std::includes(left.begin(), left.end(), right.begin(),
+                         right.end())) {
+        open.push_back(index);
+      }
+      ++index;
+    }
+    EXPECT_EQ(from_input.dependency_origin, open) << what;
   };
   const char* const kTexts[] = {
       "b->c\n\nb->c->d\nb->x\nc->d->b,b\n",

@@ -32,6 +32,11 @@ class ListCopies {
   }
   // Starts a list.
   void clear() { marks_.clear_all(); }
+  // How many copies of the name the list holds so far.
+  std::uint32_t count(std::uint32_t number) const {
+    if (!marks_.marked(number)) return 0;
+    return seen_.empty() ? 1 : seen_[number];
+  }
   // How many copies of the name the list held before this one.
   std::uint32_t next(std::uint32_t number) {
     if (marks_.mark(number)) {
@@ -122,9 +127,9 @@ class Interner {
 // occurs in the input's bytes: a slot holds that offset, so that a name
 // costs its slot and nothing more, and its text is read off the bytes again
 // up to the comma, arrow or line end that closes it. Once sorted, the names
-// get ids, each slot then holding its name's first id. Distinct short names
-// are a run's peak here, so the table is dense and the copies that a side
-// holds of a name are noted only where it holds some.
+// get ids, each slot then holding its name's place in that order. Distinct
+// short names are a run's peak here, so the table is dense, and the copies
+// that a side holds of a name are noted only where it holds some.
 class InputInterner {
  public:
   // Offsets are 32 bits, and none is the free slot's mark.
@@ -139,6 +144,7 @@ class InputInterner {
   std::size_t count(CommaSeparated names, bool right) {
     const bool arrows = right && has_arrow(names.text());
     scratch_.clear();
+    std::size_t counted = 0;
     for (std::string_view name : names) {
       slots_.make_room(
           count_, [this](std::uint32_t at) { return hash_of(name_at(at)); },
@@ -151,10 +157,14 @@ class InputInterner {
         slots_.set(slot, at);
         ++count_;
       }
-      scratch_.push_back(at);
+      if (++counted <= kFewNames) scratch_.push_back(at);
     }
-    note_copies();
-    return scratch_.size();
+    if (counted <= kFewNames) {
+      note_copies();
+    } else {
+      note_copies(names, arrows);
+    }
+    return counted;
   }
 
   // Gives the names ids in name order.
@@ -176,29 +186,34 @@ class InputInterner {
     for (const auto& [at, copies] : copies_) ids += copies - 1;
     if (ids >= kIdLimit) throw std::bad_alloc();
     problem.id_count = ids;
-    offset_of_id_.reserve(ids);
+    has_copies_ = !copies_.empty();
+    offset_of_name_.reserve(order.size());
+    if (has_copies_) first_id_.reserve(order.size() + 1);
+    if (detail == ProblemDetail::kFull) problem.name_of_id.reserve(ids);
+    AttributeId next = 0;
     for (std::uint32_t slot : order) {
       const std::uint32_t at = slots_[slot];
       std::uint32_t copies = 1;
-      if (!copies_.empty()) {
+      if (has_copies_) {
         const auto noted = std::lower_bound(copies_.begin(), copies_.end(),
                                             std::pair{at, std::uint32_t{0}});
         if (noted != copies_.end() && noted->first == at) {
           copies = noted->second;
         }
+        first_id_.push_back(next);
       }
-      slots_.replace(slot, static_cast<std::uint32_t>(offset_of_id_.size()));
-      offset_of_id_.insert(offset_of_id_.end(), copies, at);
+      slots_.replace(slot, static_cast<std::uint32_t>(offset_of_name_.size()));
+      offset_of_name_.push_back(at);
+      if (detail == ProblemDetail::kFull) {
+        problem.name_of_id.insert(problem.name_of_id.end(), copies,
+                                  name_at(at));
+      }
+      next += copies;
     }
-    has_copies_ = !copies_.empty();
+    if (has_copies_) first_id_.push_back(next);
+    assigned_ = true;
     std::vector<std::pair<std::uint32_t, std::uint32_t>>().swap(copies_);
     std::vector<std::uint32_t>().swap(scratch_);
-    if (detail == ProblemDetail::kFull) {
-      problem.name_of_id.reserve(ids);
-      for (std::uint32_t at : offset_of_id_) {
-        problem.name_of_id.push_back(name_at(at));
-      }
-    }
   }
 
   // The ids of names, ascending, into ids; interned tells that they are
@@ -210,25 +225,29 @@ class InputInterner {
     // A short list is searched for a name's copies; a long one is marked.
     const bool few = names.text().size() <= kFewBytes;
     if (!few) {
-      met_.resize(offset_of_id_.size());
+      met_.resize(slots_.slot_count());
       met_.clear();
     }
     for (std::string_view name : names) {
-      const std::uint32_t first = slots_[slot_of(name, arrows)];
-      if (first == NumberSlots::kFree) continue;
-      if (few && !has_copies_) {
-        if (std::find(ids.begin(), ids.end(), first) == ids.end()) {
-          ids.push_back(first);
+      const std::size_t slot = slot_in_order(name, arrows);
+      const std::uint32_t rank = slots_[slot];
+      if (rank == NumberSlots::kFree) continue;
+      // Without copies a name's place is its id.
+      if (!has_copies_) {
+        if (few ? std::find(ids.begin(), ids.end(), rank) == ids.end()
+                : met_.next(static_cast<std::uint32_t>(slot)) == 0) {
+          ids.push_back(rank);
         }
         continue;
       }
-      const std::uint32_t copies = copies_of(first);
+      const AttributeId first = first_id_[rank];
+      const AttributeId end = first_id_[rank + 1];
       const std::uint32_t copy =
           few ? static_cast<std::uint32_t>(std::count_if(
                     ids.begin(), ids.end(),
-                    [&](AttributeId id) { return id - first < copies; }))
-              : met_.next(first);
-      if (copy < copies) ids.push_back(first + copy);
+                    [&](AttributeId id) { return id >= first && id < end; }))
+              : met_.next(static_cast<std::uint32_t>(slot));
+      if (copy < end - first) ids.push_back(first + copy);
     }
     std::sort(ids.begin(), ids.end());
   }
@@ -307,39 +326,48 @@ class InputInterner {
   // still close sooner: at an arrow, which no left name holds, or at a
   // carriage return that name ends with and a line feed follows.
   bool holds(std::uint32_t at, std::string_view name, bool arrows) const {
+    if (name.size() > bytes_.size() - at) return false;
     const std::size_t end = at + name.size();
     // Where the lengths differ, the end test mostly tells.
-    return name.size() <= bytes_.size() - at && ends_at(at, end) &&
-           std::memcmp(bytes_.data() + at, name.data(), name.size()) == 0 &&
-           (name.empty() || name.back() != '\r' || end == bytes_.size() ||
-            bytes_[end] != '\n') &&
+    if (end < bytes_.size()) {
+      const char c = bytes_[end];
+      if (!kMayClose[static_cast<unsigned char>(c)]) return false;
+      if (c == '\n' ? !name.empty() && name.back() == '\r'
+                    : c != ',' && !ends_at(at, end)) {
+        return false;
+      }
+    }
+    return std::memcmp(bytes_.data() + at, name.data(), name.size()) == 0 &&
            (!arrows || arrowed(at) || !has_arrow(name));
   }
 
-  // The slot of name, holding its offset until assigned and its first id
-  // after, or else the free slot where it would go.
+  // The slot of name, or else the free slot where it would go: while the
+  // slots hold offsets, and once they hold places in name order. Two
+  // functions, each small enough to be taken into its loop.
   std::size_t slot_of(std::string_view name, bool arrows) const {
-    if (offset_of_id_.empty()) {
-      return slots_.find(hash_of(name), [&](std::uint32_t at) {
-        return holds(at, name, arrows);
-      });
-    }
-    return slots_.find(hash_of(name), [&](std::uint32_t first) {
-      return holds(offset_of_id_[first], name, arrows);
+    assert(!assigned_);
+    return slots_.find(hash_of(name), [&](std::uint32_t at) {
+      return holds(at, name, arrows);
+    });
+  }
+  std::size_t slot_in_order(std::string_view name, bool arrows) const {
+    assert(assigned_);
+    return slots_.find(hash_of(name), [&](std::uint32_t rank) {
+      return holds(offset_of_name_[rank], name, arrows);
     });
   }
 
-  // Notes which names the side in scratch_ holds more than once, and how
-  // often. Most sides hold none twice, which a few comparisons show.
+  // Notes which names the short side in scratch_ holds more than once, and
+  // how often. Most sides hold none twice, which a few comparisons show.
   void note_copies() {
     const std::size_t n = scratch_.size();
     bool twice = false;
-    for (std::size_t i = 1; i < n && i < kFewNames && !twice; ++i) {
+    for (std::size_t i = 1; i < n && !twice; ++i) {
       for (std::size_t j = 0; j < i && !twice; ++j) {
         twice = scratch_[i] == scratch_[j];
       }
     }
-    if (!twice && n <= kFewNames) return;
+    if (!twice) return;
     std::sort(scratch_.begin(), scratch_.end());
     for (std::size_t i = 0; i < n;) {
       std::size_t j = i + 1;
@@ -348,6 +376,25 @@ class InputInterner {
         copies_.emplace_back(scratch_[i], static_cast<std::uint32_t>(j - i));
       }
       i = j;
+    }
+    if (copies_.size() >= 2 * merged_ + 64) merge_copies();
+  }
+
+  // The same for a long side, its names all interned: they are counted by
+  // slot, which stays while no name is added, so that a side of many
+  // copies costs no more than its names.
+  void note_copies(CommaSeparated names, bool arrows) {
+    met_.resize(slots_.slot_count());
+    met_.clear();
+    scratch_.clear();  // the slots of the names met twice
+    for (std::string_view name : names) {
+      const std::size_t slot = slot_of(name, arrows);
+      if (met_.next(static_cast<std::uint32_t>(slot)) == 1) {
+        scratch_.push_back(static_cast<std::uint32_t>(slot));
+      }
+    }
+    for (std::uint32_t slot : scratch_) {
+      copies_.emplace_back(slots_[slot], met_.count(slot));
     }
     if (copies_.size() >= 2 * merged_ + 64) merge_copies();
   }
@@ -364,16 +411,6 @@ class InputInterner {
     merged_ = copies_.size();
   }
 
-  // How many ids the name of first id first has.
-  std::uint32_t copies_of(std::uint32_t first) const {
-    std::uint32_t copies = 1;
-    while (first + copies < offset_of_id_.size() &&
-           offset_of_id_[first + copies] == offset_of_id_[first]) {
-      ++copies;
-    }
-    return copies;
-  }
-
   std::string_view bytes_;
   NumberSlots slots_;
   std::size_t count_ = 0;
@@ -383,12 +420,23 @@ class InputInterner {
   // copies in a side; merged as it grows.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> copies_;
   std::size_t merged_ = 0;
-  std::vector<std::uint32_t> scratch_;  // the offsets of a side's names
-  // Once assigned, per id: the offset of its name.
-  std::vector<std::uint32_t> offset_of_id_;
+  // The offsets of a short side's names, or the slots of a long one's
+  // names met twice.
+  std::vector<std::uint32_t> scratch_;
+  // Once assigned, per name in order: its offset.
+  std::vector<std::uint32_t> offset_of_name_;
+  bool assigned_ = false;
+  // Whether some name has more than one id, and then per name in order its
+  // first id, and the count of ids after the last.
   bool has_copies_ = false;
-  ListCopies met_;  // per first id, made when a long list is met
+  std::vector<AttributeId> first_id_;
+  // Per slot, while no name is added: made when a long list is met.
+  ListCopies met_;
 };
+
+// Up to this many names on the right, the sides are compared without
+// sorting.
+constexpr std::size_t kFewRightNames = 8;
 
 // Whether every name of right has its own partner in left.
 template <typename Names>
@@ -410,9 +458,32 @@ bool right_within_left(const Names& left, const Names& right,
   }
   left_names.clear();
   right_names.clear();
-  for (const auto& name : left) left_names.push_back(view(name));
   for (const auto& name : right) right_names.push_back(view(name));
+  // A right name that no left name is settles most dependencies before
+  // the left side is read out.
+  auto on_left = [&left](std::string_view name) {
+    for (const auto& other : left) {
+      if (view(other) == name) return true;
+    }
+    return false;
+  };
+  if (right_names.empty()) return true;
+  if (!on_left(right_names.front())) return false;
+  for (const auto& name : left) left_names.push_back(view(name));
   if (right_names.size() > left_names.size()) return false;
+  // A few names on the right are counted on either side, name by name.
+  if (right_names.size() <= kFewRightNames) {
+    for (auto at = right_names.begin(); at != right_names.end(); ++at) {
+      const std::string_view name = *at;
+      auto is_name = [name](std::string_view other) { return other == name; };
+      if (std::find(right_names.begin(), at, name) != at) continue;
+      if (std::count_if(left_names.begin(), left_names.end(), is_name) <
+          std::count_if(at, right_names.end(), is_name)) {
+        return false;
+      }
+    }
+    return true;
+  }
   std::sort(left_names.begin(), left_names.end());
   std::sort(right_names.begin(), right_names.end());
   return std::includes(left_names.begin(), left_names.end(),
