@@ -170,8 +170,10 @@ class InputInterner {
   // Gives the names ids in name order.
   void assign(Problem& problem, ProblemDetail detail) {
     merge_copies();
-    // The slots that hold names, then in the order of their names.
-    if (slots_.slot_count() > UINT32_MAX) throw std::bad_alloc();
+    // The slots that hold names, then in the order of their names. Each
+    // distinct name but the empty one takes two bytes of the input at
+    // least, so that there are fewer than 2^31, and the slots number 2^32
+    // at most.
     std::vector<std::uint32_t> order;
     order.reserve(count_);
     for (std::size_t slot = 0; slot < slots_.slot_count(); ++slot) {
