@@ -143,7 +143,6 @@ class InputInterner {
   // name with "->" in it. Returns the number of names.
   std::size_t count(CommaSeparated names, bool right) {
     const bool arrows = right && has_arrow(names.text());
-    scratch_.clear();
     std::size_t counted = 0;
     for (std::string_view name : names) {
       slots_.make_room(
@@ -157,10 +156,11 @@ class InputInterner {
         slots_.set(slot, at);
         ++count_;
       }
-      if (++counted <= kFewNames) scratch_.push_back(at);
+      if (counted < kFewNames) few_[counted] = at;
+      ++counted;
     }
     if (counted <= kFewNames) {
-      note_copies();
+      note_copies(counted);
     } else {
       note_copies(names, arrows);
     }
@@ -170,20 +170,25 @@ class InputInterner {
   // Gives the names ids in name order.
   void assign(Problem& problem, ProblemDetail detail) {
     merge_copies();
-    // The slots that hold names, then in the order of their names. Each
-    // distinct name but the empty one takes two bytes of the input at
+    // The slots that hold names, each with its name's length, found once
+    // so that the sort compares views; then in the order of their names.
+    // Each distinct name but the empty one takes two bytes of the input at
     // least, so that there are fewer than 2^31, and the slots number 2^32
     // at most.
-    std::vector<std::uint32_t> order;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> order;
     order.reserve(count_);
     for (std::size_t slot = 0; slot < slots_.slot_count(); ++slot) {
       if (slots_[slot] != NumberSlots::kFree) {
-        order.push_back(static_cast<std::uint32_t>(slot));
+        order.emplace_back(
+            static_cast<std::uint32_t>(slot),
+            static_cast<std::uint32_t>(name_at(slots_[slot]).size()));
       }
     }
-    std::sort(order.begin(), order.end(), [this](auto a, auto b) {
-      return name_less(slots_[a], slots_[b]);
-    });
+    auto name_of = [this](std::pair<std::uint32_t, std::uint32_t> named) {
+      return bytes_.substr(slots_[named.first], named.second);
+    };
+    std::sort(order.begin(), order.end(),
+              [&name_of](auto a, auto b) { return name_of(a) < name_of(b); });
     std::size_t ids = order.size();
     for (const auto& [at, copies] : copies_) ids += copies - 1;
     if (ids >= kIdLimit) throw std::bad_alloc();
@@ -193,7 +198,9 @@ class InputInterner {
     if (has_copies_) first_id_.reserve(order.size() + 1);
     if (detail == ProblemDetail::kFull) problem.name_of_id.reserve(ids);
     AttributeId next = 0;
-    for (std::uint32_t slot : order) {
+    for (const auto& named : order) {
+      const std::uint32_t slot = named.first;
+      const std::string_view name = name_of(named);
       const std::uint32_t at = slots_[slot];
       std::uint32_t copies = 1;
       if (has_copies_) {
@@ -207,8 +214,7 @@ class InputInterner {
       slots_.replace(slot, static_cast<std::uint32_t>(offset_of_name_.size()));
       offset_of_name_.push_back(at);
       if (detail == ProblemDetail::kFull) {
-        problem.name_of_id.insert(problem.name_of_id.end(), copies,
-                                  name_at(at));
+        problem.name_of_id.insert(problem.name_of_id.end(), copies, name);
       }
       next += copies;
     }
@@ -304,19 +310,6 @@ class InputInterner {
            std::binary_search(arrowed_.begin(), arrowed_.end(), at);
   }
 
-  // Whether the name interned at a sorts before the one at b, as their
-  // views would; their ends are found as they are compared.
-  bool name_less(std::uint32_t a, std::uint32_t b) const {
-    for (std::size_t i = 0;; ++i) {
-      const bool a_ends = ends_at(a, a + i);
-      if (ends_at(b, b + i)) return false;
-      if (a_ends) return true;
-      const auto x = static_cast<unsigned char>(bytes_[a + i]);
-      const auto y = static_cast<unsigned char>(bytes_[b + i]);
-      if (x != y) return x < y;
-    }
-  }
-
   std::string_view name_at(std::uint32_t at) const {
     std::size_t end = at;
     while (!ends_at(at, end)) ++end;
@@ -359,25 +352,26 @@ class InputInterner {
     });
   }
 
-  // Notes which names the short side in scratch_ holds more than once, and
-  // how often. Most sides hold none twice, which a few comparisons show.
-  void note_copies() {
-    const std::size_t n = scratch_.size();
+  // Notes which names the short side of n names in few_ holds more than
+  // once, and how often. Most sides hold none twice, which a few
+  // comparisons show.
+  void note_copies(std::size_t n) {
     bool twice = false;
     for (std::size_t i = 1; i < n && !twice; ++i) {
       for (std::size_t j = 0; j < i && !twice; ++j) {
-        twice = scratch_[i] == scratch_[j];
+        twice = few_[i] == few_[j];
       }
     }
     if (!twice) return;
-    std::sort(scratch_.begin(), scratch_.end());
-    for (std::size_t i = 0; i < n;) {
-      std::size_t j = i + 1;
-      while (j < n && scratch_[j] == scratch_[i]) ++j;
-      if (j - i > 1) {
-        copies_.emplace_back(scratch_[i], static_cast<std::uint32_t>(j - i));
+    const auto end = few_.begin() + static_cast<std::ptrdiff_t>(n);
+    std::sort(few_.begin(), end);
+    for (auto at = few_.begin(); at != end;) {
+      const auto stop = std::find_if(
+          at, end, [name = *at](std::uint32_t other) { return other != name; });
+      if (stop - at > 1) {
+        copies_.emplace_back(*at, static_cast<std::uint32_t>(stop - at));
       }
-      i = j;
+      at = stop;
     }
     if (copies_.size() >= 2 * merged_ + 64) merge_copies();
   }
@@ -422,8 +416,10 @@ class InputInterner {
   // copies in a side; merged as it grows.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> copies_;
   std::size_t merged_ = 0;
-  // The offsets of a short side's names, or the slots of a long one's
-  // names met twice.
+  // The offsets of a short side's names, and the slots of a long one's
+  // names met twice: a fixed array, which a side of a few names fills at
+  // no cost of growing.
+  std::array<std::uint32_t, kFewNames> few_{};
   std::vector<std::uint32_t> scratch_;
   // Once assigned, per name in order: its offset.
   std::vector<std::uint32_t> offset_of_name_;
