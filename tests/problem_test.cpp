@@ -224,6 +224,11 @@ TEST(ProblemTest, FromInputBytesAsFromLists) {
   std::string copies = "x";
   for (int k = 0; k < 40; ++k) copies += ",a,b,x";
   expect_same(copies + "\n\n" + copies + "->y\na,a->b,b\n");
+  // Long lines of one name again and again, found once for its run.
+  std::string same = "a";
+  for (int k = 0; k < 100; ++k) same += ",a";
+  expect_same(same + ",b\n\n" + same + "->b\nb->" + same + ",c\n" + same +
+              ",,->b,b\n");
   // Random lines over the bytes that end names or nearly do.
   std::mt19937 random(28);
   const std::string kBytes = "ab,->\r";

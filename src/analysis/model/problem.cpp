@@ -231,30 +231,25 @@ class InputInterner {
     // Interned names hold "->" only if some interned name does.
     const bool arrows = interned ? !arrowed_.empty() : has_arrow(names.text());
     // A short list is searched for a name's copies; a long one is marked.
-    const bool few = names.text().size() <= kFewBytes;
-    if (!few) {
-      met_.resize(slots_.slot_count());
-      met_.clear();
+    if (names.text().size() > kFewBytes) {
+      long_ids(names, ids, arrows);
+      return;
     }
     for (std::string_view name : names) {
-      const std::size_t slot = slot_in_order(name, arrows);
-      const std::uint32_t rank = slots_[slot];
+      const std::uint32_t rank = slots_[slot_in_order(name, arrows)];
       if (rank == NumberSlots::kFree) continue;
       // Without copies a name's place is its id.
       if (!has_copies_) {
-        if (few ? std::find(ids.begin(), ids.end(), rank) == ids.end()
-                : met_.next(static_cast<std::uint32_t>(slot)) == 0) {
+        if (std::find(ids.begin(), ids.end(), rank) == ids.end()) {
           ids.push_back(rank);
         }
         continue;
       }
       const AttributeId first = first_id_[rank];
       const AttributeId end = first_id_[rank + 1];
-      const std::uint32_t copy =
-          few ? static_cast<std::uint32_t>(std::count_if(
-                    ids.begin(), ids.end(),
-                    [&](AttributeId id) { return id >= first && id < end; }))
-              : met_.next(static_cast<std::uint32_t>(slot));
+      const auto copy = static_cast<std::uint32_t>(std::count_if(
+          ids.begin(), ids.end(),
+          [&](AttributeId id) { return id >= first && id < end; }));
       if (copy < end - first) ids.push_back(first + copy);
     }
     std::sort(ids.begin(), ids.end());
@@ -352,6 +347,43 @@ class InputInterner {
     });
   }
 
+  // Calls use with the slot of each of a long list's names, found by
+  // find; a name that is the one before it, as in a line of many copies,
+  // is not looked up again.
+  template <typename Find, typename Use>
+  static void each_slot(CommaSeparated names, Find find, Use use) {
+    std::string_view last;
+    std::size_t slot = 0;
+    bool looked = false;
+    for (std::string_view name : names) {
+      if (!looked || name != last) {
+        slot = find(name);
+        last = name;
+        looked = true;
+      }
+      use(slot);
+    }
+  }
+
+  // to_ids for a long list, its copies marked by slot.
+  void long_ids(CommaSeparated names, IdList& ids, bool arrows) {
+    met_.resize(slots_.slot_count());
+    met_.clear();
+    each_slot(
+        names,
+        [&](std::string_view name) { return slot_in_order(name, arrows); },
+        [&](std::size_t slot) {
+          const std::uint32_t rank = slots_[slot];
+          if (rank == NumberSlots::kFree) return;
+          const std::uint32_t copy =
+              met_.next(static_cast<std::uint32_t>(slot));
+          const AttributeId first = has_copies_ ? first_id_[rank] : rank;
+          const AttributeId end = has_copies_ ? first_id_[rank + 1] : rank + 1;
+          if (copy < end - first) ids.push_back(first + copy);
+        });
+    std::sort(ids.begin(), ids.end());
+  }
+
   // Notes which names the short side of n names in few_ holds more than
   // once, and how often. Most sides hold none twice, which a few
   // comparisons show.
@@ -383,12 +415,13 @@ class InputInterner {
     met_.resize(slots_.slot_count());
     met_.clear();
     scratch_.clear();  // the slots of the names met twice
-    for (std::string_view name : names) {
-      const std::size_t slot = slot_of(name, arrows);
-      if (met_.next(static_cast<std::uint32_t>(slot)) == 1) {
-        scratch_.push_back(static_cast<std::uint32_t>(slot));
-      }
-    }
+    each_slot(
+        names, [&](std::string_view name) { return slot_of(name, arrows); },
+        [&](std::size_t slot) {
+          if (met_.next(static_cast<std::uint32_t>(slot)) == 1) {
+            scratch_.push_back(static_cast<std::uint32_t>(slot));
+          }
+        });
     for (std::uint32_t slot : scratch_) {
       copies_.emplace_back(slots_[slot], met_.count(slot));
     }
