@@ -178,12 +178,13 @@ TEST(InputNotesTest, OneAndSeveral) {
   }
 }
 
+// Every name once, in byte order, whether a sub-schema holds it or not.
 TEST(InputNotesTest, EveryNameOnce) {
   std::istringstream in("b,A\n\nA->C,b\n");
   ReadInput read = read_input(in);
   const InputNotes notes =
       gather_notes(read.input, make_problem(read.input), {});
-  EXPECT_EQ(notes.names, (std::vector<std::string_view>{"b", "A", "C"}));
+  EXPECT_EQ(notes.names, (std::vector<std::string_view>{"A", "C", "b"}));
   EXPECT_FALSE(notes.any_quoted);
   std::istringstream quoted("A,\n\nA->A\n");
   ReadInput read_quoted = read_input(quoted);

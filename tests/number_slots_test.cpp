@@ -15,6 +15,7 @@ namespace {
 // key, with a hash that the case chooses.
 struct Entries {
   std::function<std::uint64_t(std::uint64_t)> hash;
+  std::size_t used_quarters;  // the most of the slots in use, in fourths
   std::vector<std::uint64_t> keys;
   NumberSlots slots;
 
@@ -24,8 +25,9 @@ struct Entries {
   }
   // Adds key unless the table holds it; returns its number.
   std::uint32_t add(std::uint64_t key) {
-    slots.make_room(keys.size(),
-                    [&](std::uint32_t n) { return hash(keys[n]); });
+    slots.make_room(
+        keys.size(), [&](std::uint32_t n) { return hash(keys[n]); },
+        used_quarters);
     const std::size_t slot = slot_of(key);
     if (slots[slot] != NumberSlots::kFree) return slots[slot];
     const auto number = static_cast<std::uint32_t>(keys.size());
@@ -50,24 +52,28 @@ const HashCase kHashes[] = {
 
 // Each key added once, through every growth, is found again by its
 // number, a key added again gets the number it has, and a key never added
-// is not found.
+// is not found; half full or three quarters full at most.
 TEST(NumberSlotsTest, FindsEveryEntryThroughGrowth) {
   for (const HashCase& c : kHashes) {
-    for (std::size_t count : {0u, 1u, 7u, 8u, 9u, 100u, 1000u}) {
-      Entries entries{c.hash, {}, {}};
-      EXPECT_TRUE(entries.slots.empty()) << c.name;
-      for (std::uint64_t key = 0; key < count; ++key) {
-        ASSERT_EQ(entries.add(key * 3), key) << c.name << ", key " << key;
+    for (std::size_t count : {0u, 1u, 7u, 8u, 9u, 11u, 12u, 13u, 100u, 1000u}) {
+      for (std::size_t quarters : {2u, 3u}) {
+        Entries entries{c.hash, quarters, {}, {}};
+        EXPECT_TRUE(entries.slots.empty()) << c.name;
+        for (std::uint64_t key = 0; key < count; ++key) {
+          ASSERT_EQ(entries.add(key * 3), key) << c.name << ", key " << key;
+        }
+        for (std::uint64_t key = 0; key < count; ++key) {
+          EXPECT_EQ(entries.add(key * 3), key)
+              << c.name << ", " << count << " entries, key " << key * 3
+              << " added again";
+        }
+        EXPECT_EQ(entries.keys.size(), count) << c.name;
+        EXPECT_LE(4 * count, quarters * entries.slots.slot_count())
+            << c.name << ", " << count << " entries";
+        if (count == 0) continue;
+        EXPECT_EQ(entries.slots[entries.slot_of(1)], NumberSlots::kFree)
+            << c.name << ", " << count << " entries";
       }
-      for (std::uint64_t key = 0; key < count; ++key) {
-        EXPECT_EQ(entries.add(key * 3), key)
-            << c.name << ", " << count << " entries, key " << key * 3
-            << " added again";
-      }
-      EXPECT_EQ(entries.keys.size(), count) << c.name;
-      if (count == 0) continue;
-      EXPECT_EQ(entries.slots[entries.slot_of(1)], NumberSlots::kFree)
-          << c.name << ", " << count << " entries";
     }
   }
 }

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "frontend/input_reader.h"
 #include "list_builders.h"
 
 namespace tiskorumo {
@@ -159,6 +163,99 @@ TEST(ProblemTest, FromInputLines) {
   EXPECT_TRUE(ids_only.name_of_id.empty());
   EXPECT_EQ(ids_only.dependency_origin, from_input.dependency_origin);
   EXPECT_TRUE(ids_only.schema_origin.empty());
+}
+
+// A file's bytes give the same problem as the lists read from them, also
+// where a name's end is hard to tell from its bytes: a right name holding
+// "->", a left name that is the start of one, carriage returns, empty
+// names, and names repeated in a side or a long line.
+TEST(ProblemTest, FromInputBytesAsFromLists) {
+  auto expect_same = [](const std::string& text) {
+    std::istringstream in(text);
+    const ReadInput read = read_input(in);
+    if (read.problem != ReadProblem::kNone) return;
+    std::istringstream again(text);
+    const ReadLists lists = read_lists(again);
+    const Problem from_input = make_problem(read.input);
+    const Problem from_lists =
+        make_problem(lists.decomposition, lists.dependencies);
+    const std::string what = testing::PrintToString(text);
+    EXPECT_EQ(Names(from_input.name_of_id.begin(), from_input.name_of_id.end()),
+              Names(from_lists.name_of_id.begin(), from_lists.name_of_id.end()))
+        << what;
+    EXPECT_EQ(dependency_ids(from_input), dependency_ids(from_lists)) << what;
+    EXPECT_EQ(from_input.dependency_origin, from_lists.dependency_origin)
+        << what;
+    EXPECT_EQ(schema_ids(from_input), schema_ids(from_lists)) << what;
+    EXPECT_EQ(from_input.schema_origin, from_lists.schema_origin) << what;
+    const Problem ids_only = make_problem(read.input, ProblemDetail::kIdsOnly);
+    EXPECT_EQ(dependency_ids(ids_only), dependency_ids(from_input)) << what;
+    // The dependencies kept are those whose right side is no sub-multiset
+    // of their left.
+    std::vector<std::uint32_t> open;
+    std::uint32_t index = 0;
+    for (const Dependency& d : lists.dependencies) {
+      std::vector<std::string> left(d.left.begin(), d.left.end());
+      std::vector<std::string> right(d.right.begin(), d.right.end());
+      std::sort(left.begin(), left.end());
+      std::sort(right.begin(), right.end());
+      if (!std::includes(left.begin(), left.end(), right.begin(),
+                         right.end())) {
+        open.push_back(index);
+      }
+      ++index;
+    }
+    EXPECT_EQ(from_input.dependency_origin, open) << what;
+  };
+  const char* const kTexts[] = {
+      "b->c\n\nb->c->d\nb->x\nc->d->b,b\n",
+      "b,b->c\n\nb->x\nx->b->\nx->b->,b\n",
+      "a,b\r\n\r\na\r->b\r\nb->a\r\r\nc->a\r",
+      ",\n\n->a\na->\n,->,\n->\n",
+      "a,a,b\n\na,a->b,a\na,a,a->c\nb->b,b,c\n",
+      "a-,->\n\na-->b\na-->a-\na->->\n->->->\n",
+      // A byte-order mark, no part of the first name; the hex escape ends
+      // before the name does.
+      ("\xef\xbb\xbf"
+       "a,b\n\na->b\n"),
+  };
+  for (const char* text : kTexts) expect_same(text);
+  // A long line of copies, marked rather than searched.
+  std::string copies = "x";
+  for (int k = 0; k < 40; ++k) copies += ",a,b,x";
+  expect_same(copies + "\n\n" + copies + "->y\na,a->b,b\n");
+  // Long lines of one name again and again, found once for its run.
+  std::string same = "a";
+  for (int k = 0; k < 100; ++k) same += ",a";
+  expect_same(same + ",b\n\n" + same + "->b\nb->" + same + ",c\n" + same +
+              ",,->b,b\n");
+  // Random lines over the bytes that end names or nearly do.
+  std::mt19937 random(28);
+  const std::string kBytes = "ab,->\r";
+  auto line = [&](bool arrow) {
+    std::string text;
+    const int length = std::uniform_int_distribution<int>(0, 9)(random);
+    for (int k = 0; k < length; ++k) {
+      text += kBytes[std::uniform_int_distribution<std::size_t>(
+          0, kBytes.size() - 1)(random)];
+    }
+    if (arrow) {
+      text.insert(
+          std::uniform_int_distribution<std::size_t>(0, text.size())(random),
+          "->");
+    }
+    return text;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int schemas = std::uniform_int_distribution<int>(0, 3)(random);
+    for (int k = 0; k < schemas; ++k) text += line(false) + "\n";
+    text += "\n";
+    const int dependencies = std::uniform_int_distribution<int>(1, 5)(random);
+    for (int k = 0; k < dependencies; ++k) text += line(true) + "\n";
+    if (round % 2 == 1) text.pop_back();
+    expect_same(text);
+  }
 }
 
 }  // namespace

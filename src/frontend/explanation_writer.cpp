@@ -113,9 +113,8 @@ class Writer {
   std::size_t reserved_;
   // Per grown set, the lost dependency it was first shown for, or
   // kNotKept.
-  std::vector<std::uint32_t> grown_shown_;      // growing
-  std::vector<std::string_view> sorted_names_;  // growing: once, if needed
-  bool cut_ = false;                            // growing: something left out
+  std::vector<std::uint32_t> grown_shown_;  // growing
+  bool cut_ = false;                        // growing: something left out
 };
 
 std::string Writer::schema_reference(std::uint32_t schema) const {
@@ -198,9 +197,7 @@ void Writer::write_summary() {
 // The two rows of a lost dependency over every name of the input: as a
 // table where it fits the width, in words otherwise.
 void Writer::write_rows(Lines& block, IdSpan grown) {
-  // The columns in byte order, sorted at the first table.
-  if (sorted_names_.empty()) sorted_names_ = row_columns(notes_);
-  const std::vector<std::string_view>& names = sorted_names_;
+  const std::span<const std::string_view> names = row_columns(notes_);
   std::vector<bool> ones;
   second_row(problem_, grown, names, ones);
   const std::string label = "      ";

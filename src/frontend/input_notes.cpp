@@ -140,6 +140,7 @@ InputNotes gather(const Input& input, const Problem* problem,
                            : notes.unheld[n - schema_name_lines.size()].line});
     }
   }
+  std::sort(notes.names.begin(), notes.names.end());
   notes.byte_order_mark = byte_order_mark;
   notes.lines_after = lines_after;
   if (lines_after.count > 0 || lines_after.uncounted) {

@@ -20,7 +20,8 @@ struct NamedLine {
 };
 
 struct InputNotes {
-  // Every distinct name, in the order first met; sorted where needed.
+  // Every distinct name, in byte order: the columns of the rows that show
+  // a dependency lost, kept once.
   std::vector<std::string_view> names;
   std::vector<NamedLine> blank_edged;    // names beginning or ending so
   std::vector<NamedLine> unheld;         // dependency names no sub-schema has

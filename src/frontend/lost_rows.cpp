@@ -5,10 +5,8 @@
 
 namespace tiskorumo {
 
-std::vector<std::string_view> row_columns(const InputNotes& notes) {
-  std::vector<std::string_view> columns = notes.names;
-  std::sort(columns.begin(), columns.end());
-  return columns;
+std::span<const std::string_view> row_columns(const InputNotes& notes) {
+  return notes.names;
 }
 
 void second_row(const Problem& problem, IdSpan grown,

@@ -19,7 +19,7 @@
 namespace tiskorumo {
 
 // The rows' columns: every distinct name of the input, in byte order.
-std::vector<std::string_view> row_columns(const InputNotes& notes);
+std::span<const std::string_view> row_columns(const InputNotes& notes);
 
 // Per column, whether row 2 is 1 there: its name is not in grown, an
 // ascending set of problem's ids.

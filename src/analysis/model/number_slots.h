@@ -1,7 +1,8 @@
 // Open addressing over entries numbered 0, 1, 2, ... and kept by the user:
 // the table holds only their numbers, four bytes a slot, and finds one by
 // its hash and a test that the user gives. Linear probing; at most half of
-// the slots are used.
+// the slots are used, or three in four where the table is most of a run's
+// memory.
 #ifndef TISKORUMO_ANALYSIS_MODEL_NUMBER_SLOTS_H_
 #define TISKORUMO_ANALYSIS_MODEL_NUMBER_SLOTS_H_
 
@@ -18,10 +19,12 @@ class NumberSlots {
   static constexpr std::uint32_t kFree = UINT32_MAX;
 
   // Makes room for entry number count, the one after the count entries
-  // that the table holds; rehashes them by hash_of(number) when it grows.
+  // that the table holds; rehashes them by hash_of(number) when it grows
+  // past used_quarters fourths of the slots used.
   template <typename HashOf>
-  void make_room(std::size_t count, HashOf hash_of) {
-    if (2 * (count + 1) <= slots_.size()) return;
+  void make_room(std::size_t count, HashOf hash_of,
+                 std::size_t used_quarters = 2) {
+    if (4 * (count + 1) <= used_quarters * slots_.size()) return;
     std::vector<std::uint32_t> old = std::move(slots_);
     slots_.assign(old.empty() ? 16 : 2 * old.size(), kFree);
     for (std::uint32_t number : old) {
@@ -49,7 +52,13 @@ class NumberSlots {
     assert(slots_[slot] == kFree && number != kFree);
     slots_[slot] = number;
   }
+  // Puts number in place of the one in slot.
+  void replace(std::size_t slot, std::uint32_t number) {
+    assert(slots_[slot] != kFree && number != kFree);
+    slots_[slot] = number;
+  }
   bool empty() const { return slots_.empty(); }
+  std::size_t slot_count() const { return slots_.size(); }
 
  private:
   std::vector<std::uint32_t> slots_;  // growing, a power of two long
