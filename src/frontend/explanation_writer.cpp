@@ -269,6 +269,9 @@ bool Writer::write_lost_in_full(Lines& block, std::size_t k) {
                     room)) {
     return false;
   }
+  // Past the room, the block can only be dropped: it stops there, unless
+  // the rows for repeated names, whose work bounds what follows, are due.
+  const bool stop_early = !all_ && !names_.has_copies();
   add_header(block, dep, true);
   const std::string left_text = names_.text(left);
   add_wrapped(block,
@@ -287,12 +290,14 @@ bool Writer::write_lost_in_full(Lines& block, std::size_t k) {
                     names_.text(look.closure_in_schema) + " of R; adds " +
                     names_.text(look.adds) + ".",
                 "    ", "      ");
+    if (stop_early && !fits(block.bytes())) return false;
   }
   add_wrapped(block,
               "Pass " + number(trace.passes) +
                   " adds nothing: Z = " + names_.text(trace.grown) +
                   ", which lacks " + names_.text(lost.missing) + ".",
               "    ", "    ");
+  if (stop_early && !fits(block.bytes())) return false;
   return write_rows_or_why_not(block, lost);
 }
 

@@ -54,6 +54,7 @@ class IdNames {
  private:
   const Problem& problem_;           // fixed
   std::vector<std::uint32_t> copy_;  // fixed: per id, from 1
+  std::vector<bool> quoted_;         // fixed: per id, needs_quotes
   bool has_copies_ = false;          // fixed
 };
 
