@@ -115,6 +115,7 @@ class Writer {
   // kNotKept.
   std::vector<std::uint32_t> grown_shown_;      // growing
   std::vector<std::string_view> sorted_names_;  // growing: once, if needed
+  std::vector<bool> column_quoted_;             // growing: with them
   bool cut_ = false;                            // growing: something left out
 };
 
@@ -198,15 +199,23 @@ void Writer::write_summary() {
 // The two rows of a lost dependency over every name of the input: as a
 // table where it fits the width, in words otherwise.
 void Writer::write_rows(Lines& block, IdSpan grown) {
-  // The columns in byte order, sorted at the first table.
-  if (sorted_names_.empty()) sorted_names_ = row_columns(notes_);
+  // The columns in byte order, sorted at the first table, and which of
+  // their names are quoted.
+  if (sorted_names_.empty()) {
+    sorted_names_ = row_columns(notes_);
+    column_quoted_.reserve(sorted_names_.size());
+    for (std::string_view name : sorted_names_) {
+      column_quoted_.push_back(needs_quotes(name));
+    }
+  }
   const std::vector<std::string_view>& names = sorted_names_;
   std::vector<bool> ones;
   second_row(problem_, grown, names, ones);
   const std::string label = "      ";
+  // Every column takes 3 at least; past the width, the rest do not matter.
   std::size_t width = label.size() + 5;
-  for (std::string_view name : names) {
-    width += 2 + display_width(shown_name(name));
+  for (std::size_t c = 0; c < names.size() && width <= kWidth; ++c) {
+    width += 2 + display_width(shown_name(names[c]));
   }
   if (width <= kWidth) {
     std::string head = label + "     ";
@@ -232,7 +241,11 @@ void Writer::write_rows(Lines& block, IdSpan grown) {
   for (std::size_t c = 0; c < names.size(); ++c) {
     if (!ones[c]) continue;
     if (!others.empty()) others += ',';
-    append_name(others, names[c]);
+    if (column_quoted_[c]) {
+      append_name(others, names[c]);
+    } else {
+      others += names[c];
+    }
   }
   add_wrapped(block,
               "Row 1 is 0 in every column. Row 2 equals row 1 exactly on Z "

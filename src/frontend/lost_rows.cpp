@@ -14,13 +14,13 @@ std::vector<std::string_view> row_columns(const InputNotes& notes) {
 void second_row(const Problem& problem, IdSpan grown,
                 std::span<const std::string_view> columns,
                 std::vector<bool>& ones) {
-  // Ids are ordered like their names, so the grown set's names are sorted.
-  std::vector<std::string_view> in_grown;
-  in_grown.reserve(grown.size());
-  for (AttributeId id : grown) in_grown.push_back(problem.name_of_id[id]);
+  // Ids are ordered like their names, so the grown set's names are sorted,
+  // as the columns are: one walk over both finds each column's name.
   ones.assign(columns.size(), false);
+  std::size_t g = 0;
   for (std::size_t c = 0; c < columns.size(); ++c) {
-    ones[c] = !std::binary_search(in_grown.begin(), in_grown.end(), columns[c]);
+    while (g < grown.size() && problem.name_of_id[grown[g]] < columns[c]) ++g;
+    ones[c] = g == grown.size() || problem.name_of_id[grown[g]] != columns[c];
   }
 }
 
