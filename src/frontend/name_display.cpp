@@ -49,12 +49,7 @@ std::string shown_name(std::string_view name) {
   return text;
 }
 
-namespace {
-
-// Whether no name of line needs quotes, so that the line shows as written:
-// no empty name, no byte that needs quotes, no "->" and no "(" (of the
-// marker).
-bool plain_line(std::string_view line) {
+bool shown_as_written(std::string_view line) {
   if (line.empty() || line.front() == ',' || line.back() == ',') return false;
   unsigned char before = 0;
   for (unsigned char c : line) {
@@ -67,10 +62,8 @@ bool plain_line(std::string_view line) {
   return true;
 }
 
-}  // namespace
-
 void append_line_names(std::string& text, std::string_view line) {
-  if (plain_line(line)) {
+  if (shown_as_written(line)) {
     text += line;
     return;
   }
@@ -91,6 +84,7 @@ std::string shown_line(std::string_view line) {
 std::string shown_dependency(std::string_view line) {
   const DependencyText sides = split_dependency(line);
   std::string text;
+  text.reserve(line.size() + 16);
   append_line_names(text, sides.left);
   text += "->";
   append_line_names(text, sides.right);
@@ -100,14 +94,17 @@ std::string shown_dependency(std::string_view line) {
 std::string dependency_reference(const Input& input, std::size_t j) {
   // A reference shows the text beside its line up to this width.
   constexpr std::size_t kShortDependency = 60;
-  std::string line = "line " + std::to_string(input.dependency_line_number(j));
+  const std::string number = std::to_string(input.dependency_line_number(j));
   std::string text = shown_dependency(input.dependency_line(j));
   // No text is wider than its bytes.
   if (text.size() > kShortDependency &&
       display_width(text) > kShortDependency) {
-    return line;
+    return "line " + number;
   }
-  return text + " (" + line + ")";
+  text += " (line ";
+  text += number;
+  text += ')';
+  return text;
 }
 
 IdNames::IdNames(const Problem& problem)
