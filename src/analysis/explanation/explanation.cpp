@@ -147,68 +147,26 @@ std::optional<std::uint32_t> gather(const Problem& problem,
     for (std::uint32_t dep = 0; dep < count && !empty_lefts; ++dep) {
       empty_lefts = deps.left(dep).empty();
     }
-    // Keeps the grown set of a lost dependency while the first lost ones
-    // fit: members its ids, grown() them ascending.
-    auto keep = [&](LostDependency& lost, IdSpan members, auto&& grown_of) {
-      keeping =
-          keeping && explanation.lost.size() < limits.full_lost &&
-          explanation.grown_sets.id_count() + members.size() <= limits.kept_ids;
-      if (keeping) {
-        // In full, a text shows the grown set in the closure of X and as
-        // the last Z, and each id it adds to X twice in the looks.
-        const std::size_t grown = text_bytes(problem, members);
-        const std::size_t left =
-            text_bytes(problem, deps.left(lost.dependency));
-        lost_bytes += 2 * grown + 2 * (grown > left ? grown - left : 0);
-        keeping = lost_bytes <= limits.text_bytes;
-      }
-      if (!keeping) return;
-      const IdList grown = grown_of();
-      const IdLists& sets = explanation.grown_sets;
-      grown_by_hash.make_room(sets.size(), [&sets](std::uint32_t set) {
-        return hash_id_list(sets[set]);
-      });
-      const std::size_t slot =
-          grown_by_hash.find(hash_id_list(grown), [&](std::uint32_t set) {
-            const IdSpan kept = sets[set];
-            return std::equal(kept.begin(), kept.end(), grown.begin(),
-                              grown.end());
-          });
-      lost.grown = grown_by_hash[slot];
-      if (lost.grown == NumberSlots::kFree) {
-        lost.grown = static_cast<std::uint32_t>(sets.size());
-        grown_by_hash.set(slot, lost.grown);
-        explanation.grown_sets.add(grown);
-      }
-    };
     for (std::uint32_t dep = 0; dep < count; ++dep) {
       // No grown set holds an id that neither X nor any sub-schema holds, so
       // a dependency whose right side's ids outside X are all such is lost,
       // lacking them; so is one whose X no sub-schema touches, lacking all
-      // of Y outside X, with X its grown set. Else it needs a search only
-      // for a grown set to keep. On the wide walk of 16,000 steps, whose
-      // every step has such a lost dependency that grows the rest of the
-      // walk, that took --explain from 16.8 s to 0.22 s.
-      const IdSpan left = deps.left(dep);
-      const bool blind =
-          !empty_lefts &&
-          std::none_of(left.begin(), left.end(), [&search](AttributeId id) {
-            return search.in_some_schema(id);
-          });
-      if ((blind || !(keeping && explanation.lost.size() < limits.full_lost)) &&
+      // of Y outside X. It needs a search only for a grown set to keep. On
+      // the wide walk of 16,000 steps, whose every step has such a lost
+      // dependency that grows the rest of the walk, that took --explain
+      // from 16.8 s to 0.22 s.
+      if (!(keeping && explanation.lost.size() < limits.full_lost) &&
           lost_outright(search, deps, dep, empty_lefts)) {
         if (checker && (kCheckEveryClaim || explanation.lost.empty()) &&
             !checker->lost_outright(dep)) {
           return dep;
         }
         LostDependency lost{dep, kNotKept, {}};
+        const IdSpan left = deps.left(dep);
         for (AttributeId id : deps.right(dep)) {
           if (!std::binary_search(left.begin(), left.end(), id)) {
             lost.missing.push_back(id);
           }
-        }
-        if (blind) {
-          keep(lost, left, [left] { return IdList(left.begin(), left.end()); });
         }
         explanation.lost.push_back(std::move(lost));
         continue;
@@ -234,8 +192,38 @@ std::optional<std::uint32_t> gather(const Problem& problem,
         if (!in_run(search.grown_run(), id)) lost.missing.push_back(id);
       }
       // The grown sets kept are those of the first lost dependencies.
-      keep(lost, search.grown_run().members,
-           [&search] { return search.grown_set(); });
+      keeping = keeping && explanation.lost.size() < limits.full_lost &&
+                explanation.grown_sets.id_count() +
+                        search.grown_run().members.size() <=
+                    limits.kept_ids;
+      if (keeping) {
+        // In full, a text shows the grown set in the closure of X and as
+        // the last Z, and each id it adds to X twice in the looks.
+        const std::size_t grown =
+            text_bytes(problem, search.grown_run().members);
+        const std::size_t left = text_bytes(problem, deps.left(dep));
+        lost_bytes += 2 * grown + 2 * (grown > left ? grown - left : 0);
+        keeping = lost_bytes <= limits.text_bytes;
+      }
+      if (keeping) {
+        const IdList grown = search.grown_set();
+        const IdLists& sets = explanation.grown_sets;
+        grown_by_hash.make_room(sets.size(), [&sets](std::uint32_t set) {
+          return hash_id_list(sets[set]);
+        });
+        const std::size_t slot =
+            grown_by_hash.find(hash_id_list(grown), [&](std::uint32_t set) {
+              const IdSpan kept = sets[set];
+              return std::equal(kept.begin(), kept.end(), grown.begin(),
+                                grown.end());
+            });
+        lost.grown = grown_by_hash[slot];
+        if (lost.grown == NumberSlots::kFree) {
+          lost.grown = static_cast<std::uint32_t>(sets.size());
+          grown_by_hash.set(slot, lost.grown);
+          explanation.grown_sets.add(grown);
+        }
+      }
       explanation.lost.push_back(std::move(lost));
     }
     if (!derive) {
