@@ -204,7 +204,7 @@ void Writer::write_rows(Lines& block, IdSpan grown) {
   // The columns in byte order, sorted at the first table, and which of
   // their names are quoted.
   if (sorted_names_.empty()) {
-    sorted_names_ = row_columns(notes_);
+    sorted_names_ = row_columns(notes_, problem_);
     column_quoted_.reserve(sorted_names_.size());
     for (std::string_view name : sorted_names_) {
       column_quoted_.push_back(needs_quotes(name));

@@ -333,7 +333,7 @@ void Document::write_trace(std::uint32_t dependency) {
 }
 
 void Document::write_lost() {
-  const std::vector<std::string_view> columns = row_columns(notes_);
+  const std::vector<std::string_view> columns = row_columns(notes_, problem_);
   key("columns");
   json_.StartArray();
   for (std::string_view name : columns) string(name);

@@ -1,13 +1,31 @@
 #include "frontend/lost_rows.h"
 
 #include <algorithm>
+#include <cassert>
 #include <iterator>
 
 namespace tiskorumo {
 
-std::vector<std::string_view> row_columns(const InputNotes& notes) {
-  std::vector<std::string_view> columns = notes.names;
-  std::sort(columns.begin(), columns.end());
+std::vector<std::string_view> row_columns(const InputNotes& notes,
+                                          const Problem& problem) {
+  // Ids are ordered like their names, and every name of the problem is
+  // among the input's: where they are as many, the problem's names are the
+  // columns, in order already.
+  std::vector<std::string_view> columns;
+  for (std::size_t id = 0; id < problem.name_of_id.size(); ++id) {
+    if (id == 0 || problem.name_of_id[id] != problem.name_of_id[id - 1]) {
+      columns.push_back(problem.name_of_id[id]);
+    }
+  }
+  if (columns.size() != notes.names.size()) {
+    columns = notes.names;
+    std::sort(columns.begin(), columns.end());
+  }
+#ifndef NDEBUG
+  std::vector<std::string_view> sorted = notes.names;
+  std::sort(sorted.begin(), sorted.end());
+  assert(columns == sorted);
+#endif
   return columns;
 }
 

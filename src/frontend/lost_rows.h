@@ -18,8 +18,10 @@
 
 namespace tiskorumo {
 
-// The rows' columns: every distinct name of the input, in byte order.
-std::vector<std::string_view> row_columns(const InputNotes& notes);
+// The rows' columns: every distinct name of the input, in byte order;
+// problem is the input's.
+std::vector<std::string_view> row_columns(const InputNotes& notes,
+                                          const Problem& problem);
 
 // Per column, whether row 2 is 1 there: its name is not in grown, an
 // ascending set of problem's ids.
