@@ -77,6 +77,8 @@ class Writer {
   std::string dependency_reference(std::uint32_t dependency) const;
   void write_header();
   void write_summary();
+  std::size_t least_bytes(IdSpan ids) const;
+  std::size_t least_bytes(const LostTrace& trace) const;
   bool write_lost_in_full(Lines& block, std::size_t k);
   void write_rows(Lines& block, IdSpan grown);
   bool write_rows_or_why_not(Lines& block, const LostDependency& lost);
@@ -114,7 +116,10 @@ class Writer {
   // Per grown set, the lost dependency it was first shown for, or
   // kNotKept.
   std::vector<std::uint32_t> grown_shown_;  // growing
-  bool cut_ = false;                        // growing: something left out
+  // Per column of the rows, whether its name is quoted: found at the
+  // first table.
+  std::vector<bool> column_quoted_;  // growing
+  bool cut_ = false;                 // growing: something left out
 };
 
 std::string Writer::schema_reference(std::uint32_t schema) const {
@@ -198,12 +203,19 @@ void Writer::write_summary() {
 // table where it fits the width, in words otherwise.
 void Writer::write_rows(Lines& block, IdSpan grown) {
   const std::span<const std::string_view> names = row_columns(notes_);
+  if (column_quoted_.empty()) {
+    column_quoted_.reserve(names.size());
+    for (std::string_view name : names) {
+      column_quoted_.push_back(needs_quotes(name));
+    }
+  }
   std::vector<bool> ones;
   second_row(problem_, grown, names, ones);
   const std::string label = "      ";
+  // Every column takes 3 at least; past the width, the rest do not matter.
   std::size_t width = label.size() + 5;
-  for (std::string_view name : names) {
-    width += 2 + display_width(shown_name(name));
+  for (std::size_t c = 0; c < names.size() && width <= kWidth; ++c) {
+    width += 2 + display_width(shown_name(names[c]));
   }
   if (width <= kWidth) {
     std::string head = label + "     ";
@@ -229,13 +241,52 @@ void Writer::write_rows(Lines& block, IdSpan grown) {
   for (std::size_t c = 0; c < names.size(); ++c) {
     if (!ones[c]) continue;
     if (!others.empty()) others += ',';
-    append_name(others, names[c]);
+    if (column_quoted_[c]) {
+      append_name(others, names[c]);
+    } else {
+      others += names[c];
+    }
   }
   add_wrapped(block,
               "Row 1 is 0 in every column. Row 2 equals row 1 exactly on Z "
               "and is 1 on each of the other names: " +
                   others + ".",
               "      ", "      ");
+}
+
+// At least the bytes of names_.text(ids): the names as written and the
+// commas.
+std::size_t Writer::least_bytes(IdSpan ids) const {
+  if (ids.empty()) return kNoneMarker.size();
+  std::size_t bytes = ids.size() - 1;
+  for (AttributeId id : ids) bytes += problem_.name_of_id[id].size();
+  return bytes;
+}
+
+// At least the bytes of a lost dependency's trace as written: the closure
+// of X, the last Z, and each look's line, "    pass P, line N (R): Z and R
+// share S, whose closure holds C of R; adds A.", with R counted only where
+// it shows as written; wrapping only adds to them.
+std::size_t Writer::least_bytes(const LostTrace& trace) const {
+  auto digits = [](std::size_t n) {
+    std::size_t count = 1;
+    for (; n >= 10; n /= 10) ++count;
+    return count;
+  };
+  std::size_t bytes =
+      least_bytes(trace.left_closure) + least_bytes(trace.grown);
+  for (const TraceLook& look : trace.looks) {
+    const std::size_t origin = problem_.schema_origin[look.schema];
+    const std::string_view line = input_.schema_line(origin);
+    bytes += 69 + digits(look.pass) +
+             digits(Input::schema_line_number(origin)) +
+             least_bytes(look.start) + least_bytes(look.closure_in_schema) +
+             least_bytes(look.adds);
+    if (line.size() <= kShortSchema && shown_as_written(line)) {
+      bytes += line.size() + 3;
+    }
+  }
+  return bytes;
 }
 
 bool Writer::write_lost_in_full(Lines& block, std::size_t k) {
@@ -266,6 +317,11 @@ bool Writer::write_lost_in_full(Lines& block, std::size_t k) {
                     room)) {
     return false;
   }
+  // Past the room, the block can only be dropped: it stops there, unless
+  // the rows for repeated names, whose work bounds what follows, are due;
+  // and it is not begun where the trace's least text cannot fit.
+  const bool stop_early = !all_ && !names_.has_copies();
+  if (stop_early && !fits(least_bytes(trace))) return false;
   add_header(block, dep, true);
   const std::string left_text = names_.text(left);
   add_wrapped(block,
@@ -284,12 +340,14 @@ bool Writer::write_lost_in_full(Lines& block, std::size_t k) {
                     names_.text(look.closure_in_schema) + " of R; adds " +
                     names_.text(look.adds) + ".",
                 "    ", "      ");
+    if (stop_early && !fits(block.bytes())) return false;
   }
   add_wrapped(block,
               "Pass " + number(trace.passes) +
                   " adds nothing: Z = " + names_.text(trace.grown) +
                   ", which lacks " + names_.text(lost.missing) + ".",
               "    ", "    ");
+  if (stop_early && !fits(block.bytes())) return false;
   return write_rows_or_why_not(block, lost);
 }
 
@@ -433,22 +491,23 @@ void Writer::write_repair() {
   // A sub-schema that cannot fit is not written out first; columns line
   // up while the sub-schemas are short.
   std::vector<std::string> schemas;
+  std::vector<std::size_t> widths;
   std::size_t widest = 0;
   for (std::size_t k = 0; k < repair.schemas.size(); ++k) {
     if (!fits(2 * repair.schemas[k].size())) break;
     schemas.push_back(names_.text(repair.schemas[k]));
-    widest = std::max(widest, display_width(schemas.back()));
+    widths.push_back(display_width(schemas.back()));
+    widest = std::max(widest, widths.back());
   }
   if (widest > kShortSchema) widest = 0;
   std::size_t k = 0;
+  std::vector<std::string> repaired;
   for (; k < schemas.size(); ++k) {
-    std::vector<std::string> repaired;
+    repaired.clear();
     for (std::uint32_t l : repair.repairs[k]) {
       repaired.push_back(dependency_reference(explanation_.lost[l].dependency));
     }
-    const std::size_t pad = widest > display_width(schemas[k])
-                                ? widest - display_width(schemas[k])
-                                : 0;
+    const std::size_t pad = widest > widths[k] ? widest - widths[k] : 0;
     Lines block;
     add_wrapped(
         block,

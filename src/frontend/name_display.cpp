@@ -49,7 +49,24 @@ std::string shown_name(std::string_view name) {
   return text;
 }
 
+bool shown_as_written(std::string_view line) {
+  if (line.empty() || line.front() == ',' || line.back() == ',') return false;
+  unsigned char before = 0;
+  for (unsigned char c : line) {
+    if (c <= 0x20 || c == 0x7f || c == '"' || c == '\\' || c == '(' ||
+        (c == ',' && before == ',') || (c == '>' && before == '-')) {
+      return false;
+    }
+    before = c;
+  }
+  return true;
+}
+
 void append_line_names(std::string& text, std::string_view line) {
+  if (shown_as_written(line)) {
+    text += line;
+    return;
+  }
   bool first = true;
   for (std::string_view name : CommaSeparated(line)) {
     if (!first) text += ',';
@@ -67,6 +84,7 @@ std::string shown_line(std::string_view line) {
 std::string shown_dependency(std::string_view line) {
   const DependencyText sides = split_dependency(line);
   std::string text;
+  text.reserve(line.size() + 16);
   append_line_names(text, sides.left);
   text += "->";
   append_line_names(text, sides.right);
@@ -76,14 +94,26 @@ std::string shown_dependency(std::string_view line) {
 std::string dependency_reference(const Input& input, std::size_t j) {
   // A reference shows the text beside its line up to this width.
   constexpr std::size_t kShortDependency = 60;
-  std::string line = "line " + std::to_string(input.dependency_line_number(j));
+  const std::string number = std::to_string(input.dependency_line_number(j));
   std::string text = shown_dependency(input.dependency_line(j));
-  if (display_width(text) > kShortDependency) return line;
-  return text + " (" + line + ")";
+  // No text is wider than its bytes.
+  if (text.size() > kShortDependency &&
+      display_width(text) > kShortDependency) {
+    return "line " + number;
+  }
+  text += " (line ";
+  text += number;
+  text += ')';
+  return text;
 }
 
 IdNames::IdNames(const Problem& problem)
-    : problem_(problem), copy_(problem.universe(), 1) {
+    : problem_(problem),
+      copy_(problem.universe(), 1),
+      quoted_(problem.universe(), false) {
+  for (std::size_t id = 0; id < problem.universe(); ++id) {
+    quoted_[id] = needs_quotes(problem.name_of_id[id]);
+  }
   // The copies of a name have ids side by side, so each is counted from
   // the one before it.
   for (std::size_t id = 1; id < problem.universe(); ++id) {
@@ -101,7 +131,11 @@ void IdNames::append(std::string& text, IdSpan ids) const {
   }
   for (std::size_t k = 0; k < ids.size(); ++k) {
     if (k > 0) text += ',';
-    append_name(text, problem_.name_of_id[ids[k]]);
+    if (quoted_[ids[k]]) {
+      append_name(text, problem_.name_of_id[ids[k]]);
+    } else {
+      text += problem_.name_of_id[ids[k]];
+    }
     if (copy_[ids[k]] > 1) {
       text += " (copy ";
       text += std::to_string(copy_[ids[k]]);

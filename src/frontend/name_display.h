@@ -26,6 +26,11 @@ bool needs_quotes(std::string_view name);
 std::string shown_name(std::string_view name);
 void append_name(std::string& text, std::string_view name);
 
+// Whether no name of line needs quotes, so that the line shows as written
+// (false for some that do): no empty name, no byte that needs quotes, no
+// "->" and no "(" (of the marker).
+bool shown_as_written(std::string_view line);
+
 // A sub-schema line, or a side of a dependency line, with its names shown
 // and joined by commas.
 void append_line_names(std::string& text, std::string_view line);
@@ -54,6 +59,7 @@ class IdNames {
  private:
   const Problem& problem_;           // fixed
   std::vector<std::uint32_t> copy_;  // fixed: per id, from 1
+  std::vector<bool> quoted_;         // fixed: per id, needs_quotes
   bool has_copies_ = false;          // fixed
 };
 

@@ -38,6 +38,19 @@ std::size_t utf8_characters(std::string_view text) {
   return characters;
 }
 
+bool is_ascii(std::string_view text) {
+  unsigned char any = 0;
+  for (char c : text) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
+// word_end for text with no double quote.
+std::size_t plain_word_end(std::string_view text, std::size_t start) {
+  std::size_t k = start;
+  while (k < text.size() && text[k] != ' ' && text[k] != ',') ++k;
+  return k < text.size() && text[k] == ',' ? k + 1 : k;
+}
+
 // Where the word that starts at start ends: after the next comma or before
 // the next blank outside double quotes, so that a shown name such as " B"
 // is never cut. An escape inside quotes is skipped whole.
@@ -99,9 +112,22 @@ std::size_t display_width(std::string_view text) {
 
 void add_wrapped(Lines& lines, std::string_view text, std::string_view first,
                  std::string_view rest) {
-  std::string line(first);
+  // In ASCII text every byte is a character: the words' widths are their
+  // sizes, with no decoding.
+  const bool ascii = is_ascii(text) && is_ascii(rest);
+  const bool quotes = text.find('"') != std::string_view::npos;
+  auto width_of = [ascii](std::string_view word) {
+    return ascii ? word.size() : display_width(word);
+  };
+  // Each line is built where it goes, and the words that stay on it with
+  // the blanks between them are one piece of text, added at once.
+  std::string& line = lines.open();
+  line += first;
   std::size_t width = display_width(first);
-  bool fresh = true;  // the line holds no word yet
+  const std::size_t rest_width = width_of(rest);
+  bool fresh = true;          // the line holds no word yet
+  std::size_t piece = 0;      // where the words not yet added begin
+  std::size_t piece_end = 0;  // and end
   // Words keep the blanks between them in text, unless a line breaks
   // there; a word that ends with a comma may break after it.
   std::size_t gap = 0;
@@ -111,36 +137,42 @@ void add_wrapped(Lines& lines, std::string_view text, std::string_view first,
       ++start;
       continue;
     }
-    const std::size_t end = word_end(text, start);
+    const std::size_t end =
+        quotes ? word_end(text, start) : plain_word_end(text, start);
+    std::size_t word_start = start;
     std::string_view word = text.substr(start, end - start);
     start = end;
-    std::size_t word_width = display_width(word);
+    std::size_t word_width = width_of(word);
     if (!fresh && width + gap + word_width > kWidth) {
-      lines.add(line);
-      line = rest;
-      width = display_width(rest);
+      line += text.substr(piece, piece_end - piece);
+      lines.end_line();
+      line += rest;
+      width = rest_width;
       fresh = true;
     } else if (!fresh) {
-      line.append(gap, ' ');
       width += gap;
     }
+    if (fresh) piece = word_start;
     gap = 0;
     // A word wider than a line of its own is cut to fill each line.
     while (width + word_width > kWidth && word_width > 0) {
       const std::size_t room = kWidth > width ? kWidth - width : 1;
       const std::size_t cut = cut_at(word, room);
-      line += word.substr(0, cut);
-      lines.add(line);
-      line = rest;
-      width = display_width(rest);
+      line += text.substr(piece, word_start + cut - piece);
+      lines.end_line();
+      line += rest;
+      width = rest_width;
       word.remove_prefix(cut);
-      word_width = display_width(word);
+      word_start += cut;
+      piece = word_start;
+      word_width = width_of(word);
     }
-    line += word;
+    piece_end = end;
     width += word_width;
     fresh = false;
   }
-  lines.add(line);
+  line += text.substr(piece, piece_end - piece);
+  lines.end_line();
 }
 
 std::string counted(std::size_t n, std::string_view one,

@@ -87,18 +87,29 @@ std::size_t text_bytes(const Problem& problem, IdSpan ids) {
   return bytes;
 }
 
-// Whether dependency dep has ids on its right side outside its left side,
-// and no sub-schema holds any of those.
+// Whether dependency dep is lost without a search: it has ids on its
+// right side outside its left side, and no sub-schema holds any of those;
+// or, where no dependency has an empty left side (empty_lefts false), no
+// sub-schema holds an id of its left side, so that every look starts from
+// nothing and adds nothing.
 bool lost_outright(const PreservationSearch& search, const RuleSides& deps,
-                   std::uint32_t dep) {
+                   std::uint32_t dep, bool empty_lefts) {
   const IdSpan left = deps.left(dep);
   bool outside = false;
+  bool held = false;
   for (AttributeId id : deps.right(dep)) {
     if (std::binary_search(left.begin(), left.end(), id)) continue;
-    if (search.in_some_schema(id)) return false;
-    outside = true;
+    if (search.in_some_schema(id)) {
+      held = true;
+    } else {
+      outside = true;
+    }
   }
-  return outside;
+  if (!held) return outside;
+  if (empty_lefts) return false;
+  return std::none_of(left.begin(), left.end(), [&search](AttributeId id) {
+    return search.in_some_schema(id);
+  });
 }
 
 // The explanation's facts, each decision checked when check is set; the
@@ -132,15 +143,20 @@ std::optional<std::uint32_t> gather(const Problem& problem,
     bool keeping = true;
     std::size_t lost_bytes = 0;  // of the grown sets kept, in a text
     LeftSideGroups groups(search, deps, options.decide_together);
+    bool empty_lefts = false;
+    for (std::uint32_t dep = 0; dep < count && !empty_lefts; ++dep) {
+      empty_lefts = deps.left(dep).empty();
+    }
     for (std::uint32_t dep = 0; dep < count; ++dep) {
       // No grown set holds an id that neither X nor any sub-schema holds, so
       // a dependency whose right side's ids outside X are all such is lost,
-      // lacking them; it needs a search only for a grown set to keep. On
+      // lacking them; so is one whose X no sub-schema touches, lacking all
+      // of Y outside X. It needs a search only for a grown set to keep. On
       // the wide walk of 16,000 steps, whose every step has such a lost
       // dependency that grows the rest of the walk, that took --explain
       // from 16.8 s to 0.22 s.
       if (!(keeping && explanation.lost.size() < limits.full_lost) &&
-          lost_outright(search, deps, dep)) {
+          lost_outright(search, deps, dep, empty_lefts)) {
         if (checker && (kCheckEveryClaim || explanation.lost.empty()) &&
             !checker->lost_outright(dep)) {
           return dep;
@@ -181,7 +197,12 @@ std::optional<std::uint32_t> gather(const Problem& problem,
                         search.grown_run().members.size() <=
                     limits.kept_ids;
       if (keeping) {
-        lost_bytes += text_bytes(problem, search.grown_run().members);
+        // In full, a text shows the grown set in the closure of X and as
+        // the last Z, and each id it adds to X twice in the looks.
+        const std::size_t grown =
+            text_bytes(problem, search.grown_run().members);
+        const std::size_t left = text_bytes(problem, deps.left(dep));
+        lost_bytes += 2 * grown + 2 * (grown > left ? grown - left : 0);
         keeping = lost_bytes <= limits.text_bytes;
       }
       if (keeping) {

@@ -24,7 +24,8 @@ namespace tiskorumo {
 // The rest is counted and listed. all() gathers everything.
 //
 // text_bytes is the most bytes the text of the explanation may take: a
-// text shows each grown set kept and each derivation's steps whole, so
+// text shows each grown set kept, in the closure of X and as the last Z,
+// each id it adds to X twice more, and each derivation's steps whole, so
 // past the first that could not fit beside those before it, in the bytes
 // of their names and a separator each, none is gathered in full.
 struct ExplainLimits {

@@ -24,18 +24,30 @@ LostTrace Tracer::trace(std::uint32_t dep, std::size_t id_limit,
   for (AttributeId id : left) in_z_.mark(id);
   // Looks of this pass still to come, and of the next: a sub-schema whose
   // Z ∩ R grows is looked at again in this pass if it comes later in it.
-  // Every sub-schema is looked at in the first pass.
+  // Every sub-schema is looked at in the first pass, in order: its looks
+  // to come are those from first on, and no set holds them.
+  const auto schema_count = static_cast<std::uint32_t>(problem_.schemas.size());
+  std::uint32_t first = 0;
   std::set<std::uint32_t> now;
   std::set<std::uint32_t> next;
-  const auto schema_count = static_cast<std::uint32_t>(problem_.schemas.size());
-  for (std::uint32_t r = 0; r < schema_count; ++r) now.insert(now.end(), r);
   std::size_t ids = 0;
   trace.passes = 1;
-  while (!now.empty()) {
-    const std::uint32_t r = *now.begin();
-    now.erase(now.begin());
+  TraceLook look;  // scratch until it adds something
+  for (;;) {
+    std::uint32_t r = first;
+    if (first < schema_count) {
+      ++first;
+    } else if (!now.empty()) {
+      r = *now.begin();
+      now.erase(now.begin());
+    } else {
+      break;
+    }
     const IdSpan schema = problem_.schemas[r];
-    TraceLook look{trace.passes, r, {}, {}, {}};
+    look.pass = trace.passes;
+    look.schema = r;
+    look.start.clear();
+    look.adds.clear();
     for (AttributeId id : schema) {
       if (in_z_.marked(id)) look.start.push_back(id);
     }
@@ -54,14 +66,19 @@ LostTrace Tracer::trace(std::uint32_t dep, std::size_t id_limit,
       for (AttributeId id : look.adds) {
         in_z_.mark(id);
         trace.grown.push_back(id);
-        // R itself adds nothing more from what it just added.
+        // R itself adds nothing more from what it just added; in the first
+        // pass every later sub-schema is still to come.
         for (std::uint32_t holder : holders_[id]) {
-          if (holder != r) (holder > r ? now : next).insert(holder);
+          if (holder < r) {
+            next.insert(holder);
+          } else if (holder > r && first >= schema_count) {
+            now.insert(holder);
+          }
         }
       }
-      trace.looks.push_back(std::move(look));
+      trace.looks.push_back(look);
     }
-    if (now.empty() && !next.empty()) {
+    if (first >= schema_count && now.empty() && !next.empty()) {
       now.swap(next);
       ++trace.passes;
     }

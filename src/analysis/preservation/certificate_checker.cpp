@@ -242,12 +242,21 @@ bool CertificateChecker::lost_outright(std::uint32_t dep) {
     for (std::size_t id = 0; id < problem_.alone.size(); ++id) {
       if (problem_.alone[id]) held_[id] = true;
     }
+    for (std::uint32_t d = 0; d < deps.size() && !empty_lefts_; ++d) {
+      empty_lefts_ = deps.left(d).empty();
+    }
   }
   const IdSpan left = deps.left(dep);
+  bool beyond = false;  // right holds an id outside left
   for (AttributeId id : deps.right(dep)) {
-    if (!held_[id] && !std::binary_search(left.begin(), left.end(), id)) {
-      return true;
-    }
+    if (std::binary_search(left.begin(), left.end(), id)) continue;
+    if (!held_[id]) return true;
+    beyond = true;
+  }
+  if (beyond && !empty_lefts_ &&
+      std::none_of(left.begin(), left.end(),
+                   [this](AttributeId id) { return bool{held_[id]}; })) {
+    return true;
   }
   return fail("a dependency found lost outright has its right side held");
 }

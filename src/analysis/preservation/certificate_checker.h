@@ -38,7 +38,9 @@ class CertificateChecker {
   bool lost(std::uint32_t dep, IdSpan z);
   // Whether dependency dep is lost for an id of its right side that
   // neither its left side nor any sub-schema holds: every grown set lies
-  // within X and the sub-schemas' ids.
+  // within X and the sub-schemas' ids. Or for a left side that no
+  // sub-schema touches, where no dependency has an empty left side: its
+  // grown set is X.
   bool lost_outright(std::uint32_t dep);
 
   // Why the first check that failed failed; empty while none has.
@@ -73,6 +75,7 @@ class CertificateChecker {
   std::optional<IdList> empty_closure_;  // growing
   // Per id, whether some sub-schema holds it; made when first needed.
   std::vector<bool> held_;    // growing
+  bool empty_lefts_ = false;  // growing: with held_
   const char* failure_ = "";  // growing
 };
 
