@@ -18,8 +18,9 @@ enum class ExplainLevel { kBounded, kAll };
 
 // input, its problem, the explanation gathered on that problem with
 // closures (which the writers use further, for traces), the notes on the
-// input, and the level the explanation was gathered for: limits_for(level)
-// for the text, json_limits(level == ExplainLevel::kAll) for the document.
+// input, and the level the explanation was gathered for: limits_for(level,
+// input bytes) for the text, json_limits(level == ExplainLevel::kAll) for
+// the document.
 struct ExplainedInput {
   const Input& input;
   const Problem& problem;
