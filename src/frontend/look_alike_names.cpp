@@ -100,6 +100,7 @@ std::vector<std::vector<std::uint32_t>> look_alike_groups(
   for (std::uint32_t k = 0; k < count; ++k) {
     if (changed(k)) changed_names.push_back(k);
   }
+  if (changed_names.empty()) return groups;
   constexpr std::uint32_t kEmpty = UINT32_MAX;
   std::vector<std::uint32_t> table(std::bit_ceil(2 * changed_names.size() + 2),
                                    kEmpty);
